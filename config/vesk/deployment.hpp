@@ -34,4 +34,26 @@ inline constexpr std::array<std::string_view, 14> download_hosts = {
     "api.adoptium.net",
 };
 
+// Game installation sources and pins (installer). Hosts are the public ones of the
+// game publisher and the mod loader; digests of the approved files only the maker
+// knows are PLACEHOLDERs until they are fixed together with those files.
+inline constexpr std::string_view java_runtime_index_host = "piston-meta.mojang.com";
+// Pins one revision of the publisher's Java runtime index ("/v1/products/java-runtime/{}/all.json").
+inline constexpr std::string_view java_runtime_index_segment = "2ec0cc96c44e5a76b9c8b7c39df7210883d12871";
+inline constexpr std::string_view version_metadata_host = "piston-meta.mojang.com";
+inline constexpr std::string_view fabric_meta_host = "meta.fabricmc.net";
+inline constexpr std::string_view asset_object_host = "resources.download.minecraft.net";
+inline constexpr std::string_view pinned_minecraft_version = "26.3";
+inline constexpr std::string_view pinned_fabric_loader_version = "0.20.1";
+// SHA-1 of the approved 26.3 version document (also its download path segment). PLACEHOLDER.
+inline constexpr std::string_view version_document_sha1 = "0000000000000000000000000000000000000000";
+// SHA-1 of the other approved copy of the 26.3 version document. PLACEHOLDER.
+inline constexpr std::string_view alternate_version_document_sha1 = "0000000000000000000000000000000000000000";
+// SHA-256 of the canonical Fabric 0.20.1 profile text for 26.3. PLACEHOLDER.
+inline constexpr std::string_view fabric_profile_sha256 =
+    "0000000000000000000000000000000000000000000000000000000000000000";
+// SHA-256 of net.fabricmc:fabric-loader:0.20.1. PLACEHOLDER.
+inline constexpr std::string_view fabric_loader_library_sha256 =
+    "0000000000000000000000000000000000000000000000000000000000000000";
+
 }  // namespace vesk::deployment
