@@ -1,0 +1,323 @@
+#include "common/url_idna.hpp"
+
+#include <idn2.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace vesk::url::detail {
+
+namespace {
+
+constexpr std::string_view invalid_idn = "invalid international domain name";
+
+std::unexpected<std::string> idn_failure() { return std::unexpected(std::string(invalid_idn)); }
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+std::string ascii_lowercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+bool starts_with_ace_prefix(std::string_view label) {
+  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
+         label[2] == '-' && label[3] == '-';
+}
+
+// UTF-8 (known valid) to code points.
+std::u32string decode_utf8(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    std::size_t len = 1;
+    char32_t cp = b0;
+    if (b0 >= 0xF0) {
+      len = 4;
+      cp = b0 & 0x07U;
+    } else if (b0 >= 0xE0) {
+      len = 3;
+      cp = b0 & 0x0FU;
+    } else if (b0 >= 0xC0) {
+      len = 2;
+      cp = b0 & 0x1FU;
+    }
+    for (std::size_t k = 1; k < len && i + k < text.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+// The label separators of UTS 46: '.', and the ideographic and full-width full
+// stops that map to it.
+std::vector<std::string_view> split_labels(std::string_view domain) {
+  std::vector<std::string_view> labels;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < domain.size()) {
+    std::size_t sep_len = 0;
+    if (domain[i] == '.') {
+      sep_len = 1;
+    } else if (domain.substr(i, 3) == "\xE3\x80\x82" || domain.substr(i, 3) == "\xEF\xBC\x8E" ||
+               domain.substr(i, 3) == "\xEF\xBD\xA1") {
+      sep_len = 3;
+    }
+    if (sep_len == 0) {
+      ++i;
+      continue;
+    }
+    labels.push_back(domain.substr(start, i - start));
+    i += sep_len;
+    start = i;
+  }
+  labels.push_back(domain.substr(start));
+  return labels;
+}
+
+constexpr std::uint32_t base = 36;
+constexpr std::uint32_t tmin = 1;
+constexpr std::uint32_t tmax = 26;
+constexpr std::uint32_t skew = 38;
+constexpr std::uint32_t damp = 700;
+constexpr std::uint32_t initial_bias = 72;
+constexpr std::uint32_t initial_n = 128;
+constexpr std::uint64_t max_value = 0x7FFFFFFF;
+
+std::uint32_t adapt(std::uint64_t delta, std::uint64_t points, bool first) {
+  delta = first ? delta / damp : delta / 2;
+  delta += delta / points;
+  std::uint32_t k = 0;
+  while (delta > ((base - tmin) * tmax) / 2) {
+    delta /= base - tmin;
+    k += base;
+  }
+  return static_cast<std::uint32_t>(k + (base - tmin + 1) * delta / (delta + skew));
+}
+
+std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) {
+  if (k <= bias) return tmin;
+  if (k >= bias + tmax) return tmax;
+  return k - bias;
+}
+
+char encode_digit(std::uint64_t d) {
+  return d < 26 ? static_cast<char>('a' + d) : static_cast<char>('0' + (d - 26));
+}
+
+std::expected<std::string, std::string> punycode_encode(const std::u32string& input) {
+  std::string out;
+  for (const char32_t c : input) {
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+  }
+  const std::size_t basic = out.size();
+  std::size_t handled = basic;
+  if (basic > 0) out.push_back('-');
+  std::uint64_t n = initial_n;
+  std::uint64_t delta = 0;
+  std::uint32_t bias = initial_bias;
+  while (handled < input.size()) {
+    std::uint64_t m = max_value + 1;
+    for (const char32_t c : input) {
+      if (c >= n && c < m) m = c;
+    }
+    delta += (m - n) * (handled + 1);
+    if (delta > max_value) return idn_failure();
+    n = m;
+    for (const char32_t c : input) {
+      if (c < n && ++delta > max_value) return idn_failure();
+      if (c != n) continue;
+      std::uint64_t q = delta;
+      for (std::uint32_t k = base;; k += base) {
+        const std::uint32_t t = threshold(k, bias);
+        if (q < t) break;
+        out.push_back(encode_digit(t + (q - t) % (base - t)));
+        q = (q - t) / (base - t);
+      }
+      out.push_back(encode_digit(q));
+      bias = adapt(delta, handled + 1, handled == basic);
+      delta = 0;
+      ++handled;
+    }
+    ++delta;
+    ++n;
+  }
+  return out;
+}
+
+std::string encode_utf8(const std::u32string& cps) {
+  std::string out;
+  for (const char32_t cp : cps) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+struct FreeDeleter {
+  void operator()(char* p) const { std::free(p); }
+};
+
+// Text through libidn2 (UTS 46 mapping and validity), as code points; the
+// error is libidn2's code.
+std::expected<std::u32string, int> map_with_libidn2(std::string_view text) {
+  const std::string owned_text(text);
+  char* raw = nullptr;
+  const int rc =
+      idn2_to_ascii_8z(owned_text.c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+  const std::unique_ptr<char, FreeDeleter> owned(raw);
+  if (rc != IDN2_OK || raw == nullptr) return std::unexpected(rc != IDN2_OK ? rc : IDN2_MALLOC);
+  const std::string_view ascii(raw);
+  if (!starts_with_ace_prefix(ascii)) return decode_utf8(ascii);
+  auto decoded = punycode_decode(ascii.substr(4));
+  if (!decoded) return std::unexpected(IDN2_PUNYCODE_BAD_INPUT);
+  return *decoded;
+}
+
+// The label mapped piece by piece between its hyphens.
+std::expected<std::u32string, std::string> map_hyphenated(std::string_view label) {
+  std::u32string mapped;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t hyphen = label.find('-', start);
+    const std::string_view piece = label.substr(start, hyphen == std::string_view::npos
+                                                           ? std::string_view::npos
+                                                           : hyphen - start);
+    if (!piece.empty()) {
+      auto cps = map_with_libidn2(piece);
+      if (!cps) return idn_failure();
+      mapped += *cps;
+    }
+    if (hyphen == std::string_view::npos) return mapped;
+    mapped.push_back(U'-');
+    start = hyphen + 1;
+  }
+}
+
+// A label holding non-ASCII text. The URL Standard does not check hyphen
+// placement (CheckHyphens=false) while libidn2 always does, so a label that
+// fails only on its hyphens is mapped piece by piece and encoded here.
+std::expected<std::string, std::string> unicode_label_to_ascii(std::string_view label) {
+  std::u32string mapped;
+  auto whole = map_with_libidn2(label);
+  if (whole) {
+    mapped = std::move(*whole);
+  } else if (whole.error() == IDN2_HYPHEN_STARTEND || whole.error() == IDN2_2HYPHEN) {
+    auto pieces = map_hyphenated(label);
+    if (!pieces) return std::unexpected(pieces.error());
+    mapped = std::move(*pieces);
+  } else {
+    return idn_failure();
+  }
+  bool all_ascii = true;
+  for (const char32_t c : mapped) all_ascii = all_ascii && c < 0x80;
+  if (all_ascii) return encode_utf8(mapped);
+  auto encoded = punycode_encode(mapped);
+  if (!encoded) return std::unexpected(encoded.error());
+  return "xn--" + *encoded;
+}
+
+// An ASCII label: lower-cased; an A-label must also decode.
+std::expected<std::string, std::string> ascii_label_to_ascii(std::string_view label) {
+  std::string lower = ascii_lowercase(label);
+  if (starts_with_ace_prefix(lower)) {
+    auto decoded = punycode_decode(std::string_view(lower).substr(4));
+    if (!decoded || decoded->empty()) return idn_failure();
+  }
+  return lower;
+}
+
+}  // namespace
+
+std::expected<std::u32string, std::string> punycode_decode(std::string_view input) {
+  std::u32string out;
+  const std::size_t delimiter = input.rfind('-');
+  std::size_t pos = 0;
+  if (delimiter != std::string_view::npos) {
+    for (std::size_t i = 0; i < delimiter; ++i) {
+      if (static_cast<unsigned char>(input[i]) >= 0x80) return idn_failure();
+      out.push_back(static_cast<char32_t>(input[i]));
+    }
+    pos = delimiter + 1;
+  }
+  std::uint64_t n = initial_n;
+  std::uint64_t i = 0;
+  std::uint32_t bias = initial_bias;
+  while (pos < input.size()) {
+    const std::uint64_t old_i = i;
+    std::uint64_t w = 1;
+    for (std::uint32_t k = base;; k += base) {
+      if (pos >= input.size()) return idn_failure();
+      const char c = input[pos++];
+      std::uint64_t digit = 0;
+      if (c >= 'a' && c <= 'z') {
+        digit = static_cast<std::uint64_t>(c - 'a');
+      } else if (c >= 'A' && c <= 'Z') {
+        digit = static_cast<std::uint64_t>(c - 'A');
+      } else if (c >= '0' && c <= '9') {
+        digit = static_cast<std::uint64_t>(c - '0' + 26);
+      } else {
+        return idn_failure();
+      }
+      i += digit * w;
+      if (i > max_value) return idn_failure();
+      const std::uint32_t t = threshold(k, bias);
+      if (digit < t) break;
+      w *= base - t;
+      if (w > max_value) return idn_failure();
+    }
+    const std::uint64_t length = out.size() + 1;
+    bias = adapt(i - old_i, length, old_i == 0);
+    n += i / length;
+    i %= length;
+    if (n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) return idn_failure();
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i), static_cast<char32_t>(n));
+    ++i;
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> domain_to_ascii(std::string_view domain) {
+  if (is_ascii(domain)) {
+    bool has_ace = false;
+    for (const auto label : split_labels(domain)) has_ace = has_ace || starts_with_ace_prefix(label);
+    if (!has_ace) return ascii_lowercase(domain);
+  }
+  std::string out;
+  bool first = true;
+  for (const auto label : split_labels(domain)) {
+    if (!first) out.push_back('.');
+    first = false;
+    auto ascii = is_ascii(label) ? ascii_label_to_ascii(label) : unicode_label_to_ascii(label);
+    if (!ascii) return std::unexpected(ascii.error());
+    out += *ascii;
+  }
+  return out;
+}
+
+}  // namespace vesk::url::detail
