@@ -1,0 +1,26 @@
+#pragma once
+// Search-path lists (a Java classpath): entries joined by the platform's separator.
+// Pure functions, thread-safe.
+
+#include <expected>
+#include <span>
+#include <string>
+
+namespace vesk::platform {
+
+// Why a list cannot be written: an entry holds a character the rule cannot express.
+struct PathListError {
+  char offending = '\0';  // '"' on Windows, ':' on POSIX systems
+};
+
+// Windows rule: ';' between entries; an entry holding ';' is written inside double
+// quotes; an entry holding a double quote cannot be written.
+[[nodiscard]] std::expected<std::string, PathListError> join_path_list_windows(std::span<const std::string> entries);
+
+// POSIX rule: ':' between entries; an entry holding ':' cannot be written.
+[[nodiscard]] std::expected<std::string, PathListError> join_path_list_posix(std::span<const std::string> entries);
+
+// The rule of the platform this program runs on.
+[[nodiscard]] std::expected<std::string, PathListError> join_path_list(std::span<const std::string> entries);
+
+}  // namespace vesk::platform
