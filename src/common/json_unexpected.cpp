@@ -1,0 +1,78 @@
+#include "common/json_unexpected.hpp"
+
+#include "common/str_cat.hpp"
+
+
+#include "common/json_float_text.hpp"
+
+namespace vesk::json {
+namespace {
+
+// Code points shown escaped rather than as themselves: controls and invisible format characters.
+bool shown_escaped(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == 0xad || (cp >= 0x200b && cp <= 0x200f) ||
+         (cp >= 0x2028 && cp <= 0x202e) || (cp >= 0x2060 && cp <= 0x2064) || cp == 0xfeff;
+}
+
+std::string hex_escape(std::uint32_t cp) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string hex;
+  do {
+    hex.insert(hex.begin(), digits[cp & 0x0f]);
+    cp >>= 4;
+  } while (cp != 0);
+  return "\\u{" + hex + "}";
+}
+
+}  // namespace
+
+std::string unexpected_string(std::string_view text) {
+  std::string out = "string \"";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    char32_t cp = byte;
+    if (byte >= 0xf0) {
+      length = 4;
+      cp = byte & 0x07u;
+    } else if (byte >= 0xe0) {
+      length = 3;
+      cp = byte & 0x0fu;
+    } else if (byte >= 0xc0) {
+      length = 2;
+      cp = byte & 0x1fu;
+    }
+    if (i + length > text.size()) {
+      length = text.size() - i;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3fu);
+    }
+    switch (cp) {
+      case U'"': out += "\\\""; break;
+      case U'\\': out += "\\\\"; break;
+      case U'\n': out += "\\n"; break;
+      case U'\r': out += "\\r"; break;
+      case U'\t': out += "\\t"; break;
+      case U'\0': out += "\\0"; break;
+      default:
+        if (shown_escaped(cp)) {
+          out += hex_escape(static_cast<std::uint32_t>(cp));
+        } else {
+          out.append(text.substr(i, length));
+        }
+    }
+    i += length;
+  }
+  out += '"';
+  return out;
+}
+
+std::string unexpected_unsigned(std::uint64_t value) { return str_cat("integer `", value, "`"); }
+
+std::string unexpected_signed(std::int64_t value) { return str_cat("integer `", value, "`"); }
+
+std::string unexpected_float(double value) { return str_cat("floating point `", format_float(value), "`"); }
+
+}  // namespace vesk::json
