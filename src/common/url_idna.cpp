@@ -242,13 +242,18 @@ std::expected<std::string, std::string> unicode_label_to_ascii(std::string_view 
   return "xn--" + *encoded;
 }
 
-// An ASCII label: lower-cased; an A-label must also decode.
+// An ASCII label: lower-cased. An A-label must decode to a label that is
+// itself valid and encodes back to the same A-label.
 std::expected<std::string, std::string> ascii_label_to_ascii(std::string_view label) {
   std::string lower = ascii_lowercase(label);
-  if (starts_with_ace_prefix(lower)) {
-    auto decoded = punycode_decode(std::string_view(lower).substr(4));
-    if (!decoded || decoded->empty()) return idn_failure();
-  }
+  if (!starts_with_ace_prefix(lower)) return lower;
+  auto decoded = punycode_decode(std::string_view(lower).substr(4));
+  if (!decoded || decoded->empty()) return idn_failure();
+  bool all_ascii = true;
+  for (const char32_t c : *decoded) all_ascii = all_ascii && c < 0x80;
+  if (all_ascii) return lower;
+  auto again = unicode_label_to_ascii(encode_utf8(*decoded));
+  if (!again || *again != lower) return idn_failure();
   return lower;
 }
 

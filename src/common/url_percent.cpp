@@ -63,11 +63,11 @@ bool in_encode_set(unsigned char byte, EncodeSet set) {
     case EncodeSet::special_query:
       return in_encode_set(byte, EncodeSet::query) || c == '\'';
     case EncodeSet::path:
-      return in_encode_set(byte, EncodeSet::query) || c == '?' || c == '^' || c == '`' ||
-             c == '{' || c == '}';
+      return in_encode_set(byte, EncodeSet::query) || c == '?' || c == '`' || c == '{' ||
+             c == '}';
     case EncodeSet::userinfo:
       return in_encode_set(byte, EncodeSet::path) || c == '/' || c == ':' || c == ';' ||
-             c == '=' || c == '@' || (c >= '[' && c <= ']') || c == '|';
+             c == '=' || c == '@' || (c >= '[' && c <= '^') || c == '|';
   }
   return true;
 }
