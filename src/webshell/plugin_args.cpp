@@ -1,0 +1,88 @@
+#include "webshell/plugin_args.hpp"
+
+#include <cstring>
+
+namespace vesk::webshell {
+
+namespace {
+
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
+}
+
+const nlohmann::json* lookup(const Invocation& call, std::string_view key) {
+  const auto* args = std::get_if<nlohmann::json>(&call.payload);
+  if (!args || !args->is_object()) return nullptr;
+  auto it = args->find(key);
+  return it == args->end() ? nullptr : &*it;
+}
+
+std::string bytes_text(std::string_view command, std::string_view key) {
+  return invalid_args(command, key,
+                      "command " + std::string(command) + " expected a value for key " + std::string(key) +
+                          " but the IPC call used a bytes payload");
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> string_arg(const Invocation& call, std::string_view command,
+                                                   std::string_view key) {
+  if (std::holds_alternative<Bytes>(call.payload)) return std::unexpected(bytes_text(command, key));
+  const nlohmann::json* value = lookup(call, key);
+  if (!value)
+    return std::unexpected(invalid_args(
+        command, key, "command " + std::string(command) + " missing required key " + std::string(key)));
+  if (!value->is_string())
+    return std::unexpected(invalid_args(command, key, "invalid type: " + std::string(value->type_name()) +
+                                                          ", expected a string"));
+  return value->get<std::string>();
+}
+
+std::expected<std::optional<std::string>, std::string> optional_string_arg(const Invocation& call,
+                                                                           std::string_view command,
+                                                                           std::string_view key) {
+  if (std::holds_alternative<Bytes>(call.payload)) return std::unexpected(bytes_text(command, key));
+  const nlohmann::json* value = lookup(call, key);
+  if (!value || value->is_null()) return std::optional<std::string>{};
+  if (!value->is_string())
+    return std::unexpected(invalid_args(command, key, "invalid type: " + std::string(value->type_name()) +
+                                                          ", expected a string"));
+  return std::optional<std::string>(value->get<std::string>());
+}
+
+const nlohmann::json& option_of(const Invocation& call, std::string_view key) {
+  static const nlohmann::json none;
+  const nlohmann::json* options = lookup(call, "options");
+  if (!options || !options->is_object()) return none;
+  auto it = options->find(key);
+  return it == options->end() ? none : *it;
+}
+
+std::expected<std::filesystem::path, std::string> base_directory(const AppHandle& app, const nlohmann::json& code) {
+  if (!code.is_number_unsigned() || code.get<std::uint64_t>() != base_dir_app_data)
+    return std::unexpected("unknown path");
+  return app.app_data_dir;
+}
+
+std::expected<std::filesystem::path, std::string> plugin_path(const Invocation& call, std::string_view command) {
+  auto path = string_arg(call, command, "path");
+  if (!path) return std::unexpected(path.error());
+  if (path->find('\0') != std::string::npos) return std::unexpected("invalid path: " + *path);
+  const nlohmann::json& base = option_of(call, "baseDir");
+  if (base.is_null()) {
+    std::filesystem::path absolute(*path);
+    if (!absolute.is_absolute()) return std::unexpected("forbidden path: " + *path);
+    return absolute;
+  }
+  auto folder = base_directory(call.app, base);
+  if (!folder) return std::unexpected(folder.error());
+  std::filesystem::path relative(*path);
+  if (relative.is_absolute()) return std::unexpected("forbidden path: " + *path);
+  return *folder / relative;
+}
+
+std::string os_error_text(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+}  // namespace vesk::webshell
