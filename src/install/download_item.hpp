@@ -1,0 +1,48 @@
+#pragma once
+// One file to fetch and the readers of a publisher's download entry
+// {"url", "sha1", "size"}. Pure functions, thread-safe.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vesk::install {
+
+struct DownloadItem {
+  std::string path;    // relative to the root the list is fetched into, '/'-separated
+  std::string url;     // absolute URL
+  std::string digest;  // hex: 40 digits SHA-1, 64 digits SHA-256, letter case free
+  std::optional<std::uint64_t> size;
+};
+
+// A non-negative JSON integer that fits 64 bits (no string, fraction or exponent).
+[[nodiscard]] std::optional<std::uint64_t> as_unsigned(const nlohmann::json* value);
+[[nodiscard]] std::optional<std::uint64_t> unsigned_member(const nlohmann::json& entry, std::string_view key);
+// The string member, or none.
+[[nodiscard]] const std::string* string_member(const nlohmann::json& entry, std::string_view key);
+// The member at a path of object keys like "/a/b" (null when any step is missing).
+[[nodiscard]] const nlohmann::json& member_at(const nlohmann::json& value, std::string_view pointer);
+// The same, telling a missing member (nullptr) from a present null.
+[[nodiscard]] const nlohmann::json* find_member_at(const nlohmann::json& value, std::string_view pointer);
+
+// "Chybí metadata: {key}" unless the value is an object whose member is a string.
+[[nodiscard]] std::expected<const std::string*, std::string> require_string(const nlohmann::json& value,
+                                                                           std::string_view key);
+// "Chybí seznam: {key}" unless the value is an object whose member is an array.
+[[nodiscard]] std::expected<const nlohmann::json*, std::string> require_array(const nlohmann::json& value,
+                                                                             std::string_view key);
+
+// Missing url/sha1: "Chybí metadata: {key}"; missing size: "Download size missing".
+[[nodiscard]] std::expected<DownloadItem, std::string> parse_download_descriptor(std::string_view path,
+                                                                               const nlohmann::json& entry);
+
+// The installed file below root must match the entry's sha1 and size.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> check_download_entry(
+    const std::filesystem::path& root, std::string_view rel, const nlohmann::json& entry);
+
+}  // namespace vesk::install

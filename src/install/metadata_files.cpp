@@ -1,0 +1,95 @@
+#include "install/metadata_files.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "common/json_reader.hpp"
+#include "shell/routines/error_text.hpp"
+#include "shell/routines/safe_join.hpp"
+
+namespace vesk::install {
+
+std::expected<std::filesystem::path, std::string> create_parent_folder(const std::filesystem::path& target) {
+  if (!target.has_parent_path() || !target.has_relative_path()) {
+    return std::unexpected(std::string("Chybí adresář"));
+  }
+  auto parent = target.parent_path();
+  std::error_code error;
+  std::filesystem::create_directories(parent, error);
+  if (error) {
+    return std::unexpected(routines::io_error_text(error));
+  }
+  return parent;
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& root, std::string_view rel,
+                                                   std::span<const std::uint8_t> bytes, const NanoClock& clock) {
+  const auto target = routines::safe_join(root, rel);
+  if (!target) {
+    return std::unexpected(target.error());
+  }
+  const auto parent = create_parent_folder(*target);
+  if (!parent) {
+    return std::unexpected(parent.error());
+  }
+  auto temp = TempFile::create(*parent, metadata_temp_prefix, clock);
+  if (!temp) {
+    return std::unexpected(temp.error());
+  }
+  if (auto written = temp->write(bytes); !written) {
+    return written;
+  }
+  if (auto synced = temp->sync(); !synced) {
+    return synced;
+  }
+  return temp->commit(*target);
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& root, std::string_view rel,
+                                                   std::string_view text) {
+  return write_file_atomic(
+      root, rel, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem::path& root, std::string_view rel) {
+  const auto path = routines::safe_join(root, rel);
+  if (!path) {
+    return std::unexpected(path.error());
+  }
+  FileHandle file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    return std::unexpected(std::string(rel) + ": " +
+                           routines::io_error_text(std::error_code(errno, std::system_category())));
+  }
+  // One byte past the limit tells a file of exactly 32 MiB from a larger one.
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() <= max_json_file_bytes) {
+    const std::size_t want = std::min<std::size_t>(sizeof buffer, max_json_file_bytes + 1 - bytes.size());
+    const ssize_t n = ::read(file.get(), buffer, want);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
+    }
+    if (n == 0) {
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  file.reset();
+  if (bytes.size() > max_json_file_bytes) {
+    return std::unexpected("Příliš velká metadata: " + std::string(rel));
+  }
+  auto document = json::read_json(bytes);
+  if (!document) {
+    return std::unexpected(routines::json_error_text(document.error()));
+  }
+  return std::move(*document);
+}
+
+}  // namespace vesk::install

@@ -1,0 +1,106 @@
+#include "install/rules.hpp"
+
+#include <regex>
+
+#include "shell/routines/error_text.hpp"
+
+namespace vesk::install {
+namespace {
+
+constexpr std::string_view host_os_name = "windows";
+constexpr std::string_view host_arch = "amd64";
+
+// Compiles the pattern and searches it anywhere in the subject (unanchored).
+std::expected<bool, std::string> pattern_found(const std::string& pattern, std::string_view subject) {
+  try {
+    const std::regex expression(pattern);
+    return std::regex_search(subject.begin(), subject.end(), expression);
+  } catch (const std::regex_error& error) {
+    return std::unexpected(routines::regex_error_text(error));
+  }
+}
+
+// The "os" conditions; all three are evaluated so that a bad pattern always fails.
+std::expected<bool, std::string> os_matches(const nlohmann::json& os, std::string_view os_version) {
+  if (!os.is_object()) {
+    return true;
+  }
+  bool matches = true;
+  if (const auto name = os.find("name"); name != os.end() && name->is_string()) {
+    matches = matches && name->get_ref<const std::string&>() == host_os_name;
+  }
+  if (const auto arch = os.find("arch"); arch != os.end() && arch->is_string()) {
+    const auto found = pattern_found(arch->get_ref<const std::string&>(), host_arch);
+    if (!found) {
+      return found;
+    }
+    matches = matches && *found;
+  }
+  if (const auto version = os.find("version"); version != os.end() && version->is_string()) {
+    const auto found = pattern_found(version->get_ref<const std::string&>(), os_version);
+    if (!found) {
+      return found;
+    }
+    matches = matches && *found;
+  }
+  return matches;
+}
+
+}  // namespace
+
+std::string host_os_version() { return "10.0"; }
+
+std::expected<bool, std::string> rules_allow(const nlohmann::json& entry, std::string_view os_version) {
+  if (!entry.is_object()) {
+    return true;
+  }
+  const auto rules = entry.find("rules");
+  if (rules == entry.end()) {
+    return true;
+  }
+  if (!rules->is_array()) {
+    return std::unexpected(std::string("Neplatná pravidla"));
+  }
+  bool allowed = false;
+  for (const auto& rule : *rules) {
+    const auto action = rule.is_object() ? rule.find("action") : rule.end();
+    if (!rule.is_object() || action == rule.end() || !action->is_string()) {
+      return std::unexpected(std::string("Chybí metadata: action"));
+    }
+    const auto& action_text = action->get_ref<const std::string&>();
+    if (action_text != "allow" && action_text != "disallow") {
+      return std::unexpected(std::string("Neplatná akce pravidla"));
+    }
+    bool matches = true;
+    if (const auto os = rule.find("os"); os != rule.end()) {
+      const auto os_result = os_matches(*os, os_version);
+      if (!os_result) {
+        return os_result;
+      }
+      matches = *os_result;
+    }
+    if (const auto features = rule.find("features"); features != rule.end()) {
+      if (!features->is_object()) {
+        return std::unexpected(std::string("Neplatné features"));
+      }
+      for (const auto& required : *features) {
+        // No feature is enabled: only a required false can match.
+        if (!required.is_boolean() || required.get<bool>()) {
+          matches = false;
+        }
+      }
+    }
+    if (matches) {
+      allowed = action_text == "allow";
+    }
+  }
+  return allowed;
+}
+
+bool is_skipped_native(std::string_view path) {
+  return path.ends_with("-natives-windows-arm64.jar") || path.ends_with("-natives-windows-x86.jar");
+}
+
+bool is_wanted_library(std::string_view path) { return !is_skipped_native(path); }
+
+}  // namespace vesk::install

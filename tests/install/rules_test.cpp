@@ -1,0 +1,94 @@
+#include "install/rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace vesk::install {
+namespace {
+
+using nlohmann::json;
+
+struct RuleCase {
+  const char* name;
+  const char* entry;
+  std::expected<bool, std::string> expected;
+};
+
+TEST(RulesAllow, Table) {
+  const std::string paren_error = [] {
+    try {
+      std::regex bad("(");
+    } catch (const std::regex_error& error) {
+      return std::string(error.what());
+    }
+    return std::string();
+  }();
+  const RuleCase cases[] = {
+      {"no rules member allows", R"({"name":"x"})", true},
+      {"entry not an object allows", R"("text")", true},
+      {"empty rules deny", R"({"rules":[]})", false},
+      {"rules object fails", R"({"rules":{}})", std::unexpected("Neplatná pravidla")},
+      {"single allow", R"({"rules":[{"action":"allow"}]})", true},
+      {"single disallow", R"({"rules":[{"action":"disallow"}]})", false},
+      {"allow then disallow other os", R"({"rules":[{"action":"allow"},{"action":"disallow","os":{"name":"osx"}}]})",
+       true},
+      {"last matching wins", R"({"rules":[{"action":"allow","os":{"name":"windows"}},{"action":"disallow","os":{"name":"windows"}}]})",
+       false},
+      {"name compare exact", R"({"rules":[{"action":"allow","os":{"name":"Windows"}}]})", false},
+      {"arch x86 not found", R"({"rules":[{"action":"allow","os":{"arch":"x86"}}]})", false},
+      {"arch 64 found", R"({"rules":[{"action":"allow","os":{"arch":"64"}}]})", true},
+      {"arch amd found", R"({"rules":[{"action":"allow","os":{"arch":"amd"}}]})", true},
+      {"arch anchored", R"({"rules":[{"action":"allow","os":{"arch":"^amd64$"}}]})", true},
+      {"version 10 matches", R"({"rules":[{"action":"allow","os":{"version":"^10\\."}}]})", true},
+      {"version 11 does not", R"({"rules":[{"action":"allow","os":{"version":"^11\\."}}]})", false},
+      {"os string sets no condition", R"({"rules":[{"action":"allow","os":"windows"}]})", true},
+      {"arch number sets no condition", R"({"rules":[{"action":"allow","os":{"arch":64}}]})", true},
+      {"feature true required", R"({"rules":[{"action":"allow","features":{"is_demo_user":true}}]})", false},
+      {"feature false required", R"({"rules":[{"action":"allow","features":{"is_demo_user":false}}]})", true},
+      {"feature number", R"({"rules":[{"action":"allow","features":{"x":1}}]})", false},
+      {"feature string", R"({"rules":[{"action":"allow","features":{"x":"false"}}]})", false},
+      {"empty features", R"({"rules":[{"action":"allow","features":{}}]})", true},
+      {"features array fails", R"({"rules":[{"action":"allow","features":[]}]})", std::unexpected("Neplatné features")},
+      {"features array fails after os mismatch",
+       R"({"rules":[{"action":"allow","os":{"name":"osx"},"features":[]}]})", std::unexpected("Neplatné features")},
+      {"capital action", R"({"rules":[{"action":"ALLOW"}]})", std::unexpected("Neplatná akce pravidla")},
+      {"missing action after a match", R"({"rules":[{"action":"allow"},{"os":{"name":"windows"}}]})",
+       std::unexpected("Chybí metadata: action")},
+      {"action not a string", R"({"rules":[{"action":1}]})", std::unexpected("Chybí metadata: action")},
+      {"rule not an object", R"({"rules":[5]})", std::unexpected("Chybí metadata: action")},
+      {"bad arch pattern after name mismatch", R"({"rules":[{"action":"allow","os":{"name":"osx","arch":"("}}]})",
+       std::unexpected(paren_error)},
+      {"bad version pattern", R"({"rules":[{"action":"allow","os":{"version":"("}}]})", std::unexpected(paren_error)},
+  };
+  for (const auto& c : cases) {
+    const auto result = rules_allow(json::parse(c.entry), host_os_version());
+    EXPECT_EQ(result, c.expected) << c.name;
+  }
+}
+
+TEST(RulesAllow, HostVersionText) { EXPECT_EQ(host_os_version(), "10.0"); }
+
+TEST(NativeSuffix, Table) {
+  struct Case {
+    const char* path;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {"org/lwjgl/lwjgl/3/lwjgl-3-natives-windows-arm64.jar", false},
+      {"org/lwjgl/lwjgl/3/lwjgl-3-natives-windows-x86.jar", false},
+      {"org/lwjgl/lwjgl/3/lwjgl-3-natives-windows.jar", true},
+      {"org/lwjgl/lwjgl/3/lwjgl-3-natives-windows-x86_64.jar", true},
+      {"org/lwjgl/lwjgl/3/lwjgl-3-NATIVES-WINDOWS-ARM64.jar", true},
+      {"-natives-windows-x86.jar", false},
+      {"natives-windows-x86.jar", true},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_wanted_library(c.path), c.wanted) << c.path;
+    EXPECT_EQ(is_skipped_native(c.path), !c.wanted) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace vesk::install
