@@ -109,8 +109,11 @@ class HttpClient {
   [[nodiscard]] static std::expected<HttpClient, std::string> create(HttpClientOptions options = {});
 
   // Sends one request, follows redirects as the options say, hands the final head to
-  // on_head and the body to on_chunk (either may be empty). Any status reaches
-  // on_head; refusing error statuses is the caller's business.
+  // on_head and the body to on_chunk (either may be empty), and returns when the body
+  // has ended. Any status reaches on_head; refusing error statuses is the caller's
+  // business. A failure after the head (body, idle limit) carries no URL. The first
+  // URL is not checked here: http_get_allowed checks downloads, core_api_url makes
+  // Core API addresses.
   [[nodiscard]] std::expected<HttpResponseHead, HttpError> send(const HttpRequest& request,
                                                                 const HeadHandler& on_head,
                                                                 const ChunkSink& on_chunk) const;

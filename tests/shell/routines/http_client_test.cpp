@@ -225,19 +225,38 @@ TEST_F(HttpClientTest, TruncatedBodiesFail) {
   struct Case {
     std::string_view name;
     testing::Framing framing;
+    std::optional<std::size_t> close_after;
+    std::optional<std::uint64_t> declared;
   };
-  const Case cases[] = {{"content-length", testing::Framing::content_length}, {"chunked", testing::Framing::chunked}};
+  const Case cases[] = {
+      {"content-length, closed mid-body", testing::Framing::content_length, 4'000, std::nullopt},
+      {"chunked, closed mid-body", testing::Framing::chunked, 4'000, std::nullopt},
+      {"body shorter than its content-length", testing::Framing::content_length, std::nullopt, 10'100},
+  };
   for (const auto& c : cases) {
-    server_->route("/cut", [framing = c.framing](const ServerRequest&) {
+    server_->route("/cut", [c](const ServerRequest&) {
       ServerResponse response = ServerResponse::text(200, std::string(10'000, 'y'));
-      response.framing = framing;
-      response.close_after_bytes = 4'000;
+      response.framing = c.framing;
+      response.close_after_bytes = c.close_after;
+      response.declared_length = c.declared;
+      response.close_connection = true;
       return response;
     });
     const auto result = get(client(), "https://repo1.maven.org/cut");
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_EQ(result.error(), "request or response body error") << c.name;
   }
+}
+
+TEST_F(HttpClientTest, CloseDelimitedBodyEndsCleanly) {
+  server_->route("/until-close", [](const ServerRequest&) {
+    ServerResponse response = ServerResponse::text(200, std::string(70'000, 'c'));
+    response.framing = testing::Framing::close_delimited;
+    return response;
+  });
+  const auto result = get(client(), "https://api.adoptium.net/until-close");
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->size(), 70'000u);
 }
 
 TEST_F(HttpClientTest, SinkAndHeadHandlerStopTheTransferWithTheirText) {
@@ -311,6 +330,20 @@ TEST_F(HttpClientTest, OneClientServesTwelveThreadsAtOnce) {
     EXPECT_EQ(*results[i], "/" + std::to_string(i));
   }
   EXPECT_EQ(server_->peak_concurrent(), workers);
+}
+
+TEST_F(HttpClientTest, FailFirstHelperAnswersFailuresThenDefers) {
+  server_->route("/flaky", testing::fail_first(2, ServerResponse::text(503, "busy"), [](const ServerRequest&) {
+                   return ServerResponse::text(200, "fine");
+                 }));
+  const auto http = client();
+  std::vector<std::uint16_t> statuses;
+  for (int i = 0; i < 3; ++i) {
+    const auto head = http.send(HttpRequest{.url = parse("https://github.com/flaky")}, {}, {});
+    ASSERT_TRUE(head.has_value());
+    statuses.push_back(head->status);
+  }
+  EXPECT_EQ(statuses, (std::vector<std::uint16_t>{503, 503, 200}));
 }
 
 TEST(HttpClientPlain, PostsJsonWithABearerToken) {
