@@ -1,8 +1,20 @@
+import "./styles/main.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+// Importing the endpoints runs the origin check: a refused origin stops here and nothing renders.
+import "./config/endpoints";
+import { LanguageProvider } from "./i18n";
+import { AuthProvider } from "./auth/AuthProvider";
+import { UpdatePrompt } from "./update/UpdatePrompt";
+import { AppShell } from "./shell/AppShell";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <div />
+    <LanguageProvider>
+      <AuthProvider>
+        <AppShell />
+      </AuthProvider>
+      <UpdatePrompt />
+    </LanguageProvider>
   </StrictMode>,
 );

@@ -1,0 +1,32 @@
+// Dates from the Core API come as text or numbers; one that does not parse is shown as a dash,
+// never thrown at a view.
+
+export function parseDate(value: unknown): Date | null {
+  if (value instanceof Date) return Number.isFinite(value.getTime()) ? value : null;
+  if (typeof value !== "string" && typeof value !== "number") return null;
+  if (typeof value === "string" && value.trim() === "") return null;
+  const date = new Date(value);
+  return Number.isFinite(date.getTime()) ? date : null;
+}
+
+export const NO_DATE = "—";
+
+export function formatDateTime(
+  value: unknown,
+  language: string,
+  options: Intl.DateTimeFormatOptions = { dateStyle: "short", timeStyle: "short" },
+): string {
+  const date = parseDate(value);
+  if (!date) return NO_DATE;
+  try {
+    return new Intl.DateTimeFormat(language, options).format(date);
+  } catch {
+    return date.toISOString();
+  }
+}
+
+// ISO text for a <time dateTime>; empty when the value does not parse.
+export function isoDate(value: unknown): string {
+  const date = parseDate(value);
+  return date ? date.toISOString() : "";
+}

@@ -1,0 +1,109 @@
+// The one request function behind every Core API call of the interface.
+import { apiBase } from "../config/endpoints";
+import { joinSignals } from "./abort";
+
+export interface ApiRequestOptions {
+  method?: string;
+  // Sent as "Bearer <token>" when not empty.
+  token?: string;
+  // Sent as JSON with its content type; no body means no content type.
+  body?: unknown;
+  timeoutMs?: number;
+  cache?: RequestCache;
+  signal?: AbortSignal;
+  base?: string;
+}
+
+export function apiUrl(path: string, base: string = apiBase): string {
+  return base + path;
+}
+
+// Every id placed in a path goes through this, so a "/" or "?" inside it stays part of the id.
+export function pathId(id: string | number): string {
+  return encodeURIComponent(String(id));
+}
+
+// Sends the request; the time-out covers the whole exchange including reading the body.
+export async function apiRequest(path: string, options: ApiRequestOptions = {}): Promise<Response> {
+  const headers: Record<string, string> = {};
+  if (options.token) headers.Authorization = `Bearer ${options.token}`;
+  let body: string | undefined;
+  if (options.body !== undefined) {
+    headers["Content-Type"] = "application/json";
+    body = JSON.stringify(options.body);
+  }
+  const joined = joinSignals(options.timeoutMs, options.signal);
+  try {
+    const response = await fetch(apiUrl(path, options.base), {
+      method: options.method ?? "GET",
+      headers,
+      body,
+      cache: options.cache ?? "default",
+      signal: joined.signal,
+    });
+    // Read the body now, under the same signal, so a stalled body also hits the time-out.
+    const text = await response.text();
+    joined.release();
+    return new Response([204, 205, 304].includes(response.status) ? null : text, {
+      status: response.status,
+      statusText: response.statusText,
+      headers: response.headers,
+    });
+  } catch (error) {
+    joined.release();
+    throw error;
+  }
+}
+
+// Reads a JSON answer; an empty body reads as null.
+export async function readJsonOrNull<T = unknown>(response: Response): Promise<T | null> {
+  const text = await response.text();
+  if (text.trim() === "") return null;
+  return JSON.parse(text) as T;
+}
+
+// Reads a JSON answer; an empty or unreadable body fails with the JSON reader's message.
+export async function readJson<T = unknown>(response: Response): Promise<T> {
+  return JSON.parse(await response.text()) as T;
+}
+
+export function isSuccess(response: Response): boolean {
+  return response.status >= 200 && response.status <= 299;
+}
+
+// A failure that carries the status and the parsed answer for callers that want them.
+export class ApiStatusError extends Error {
+  readonly status: number;
+  readonly answer: unknown;
+
+  constructor(message: string, status: number, answer: unknown = null) {
+    super(message);
+    this.name = "Error";
+    this.status = status;
+    this.answer = answer;
+  }
+}
+
+// The `error` text of an answer object, when it has one.
+export function answerError(answer: unknown): string | null {
+  if (answer && typeof answer === "object" && typeof (answer as { error?: unknown }).error === "string") {
+    const text = (answer as { error: string }).error;
+    return text === "" ? null : text;
+  }
+  return null;
+}
+
+// Display text of a failure: the message of an error, the text itself of a native rejection.
+export function errorMessage(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error || error instanceof DOMException) return error.message;
+  return String(error);
+}
+
+// The text form of a failure raised inside the interface: kind, colon, blank, message.
+export function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return `${error.name}: ${error.message}`;
+  if (error instanceof DOMException) return `${error.name}: ${error.message}`;
+  return String(error);
+}

@@ -1,0 +1,32 @@
+// The six page modules, each loaded with its own stylesheet the first time it is shown.
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
+import { useTranslation } from "../i18n";
+import type { PageModuleProps } from "./features";
+
+export const SecurityModule = lazy(() => import("../pages/Security"));
+export const NewsModule = lazy(() => import("../pages/News"));
+export const CommunicationModule = lazy(() => import("../pages/Communication"));
+export const RecruitmentModule = lazy(() => import("../pages/Recruitment"));
+export const ReportsModule = lazy(() => import("../pages/Reports"));
+export const TicketsModule = lazy(() => import("../pages/Tickets"));
+
+export function ModuleLoading() {
+  const { t } = useTranslation();
+  return (
+    <div role="status" style={{ padding: 16, opacity: 0.7 }}>
+      {t("Loading…")}
+    </div>
+  );
+}
+
+export function PageModule({
+  module: Module,
+  fallback,
+  ...props
+}: { module: LazyExoticComponent<ComponentType<PageModuleProps>>; fallback?: ReactNode } & PageModuleProps) {
+  return (
+    <Suspense fallback={fallback ?? <ModuleLoading />}>
+      <Module {...props} />
+    </Suspense>
+  );
+}
