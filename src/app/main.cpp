@@ -1,6 +1,10 @@
-#include <cstdio>
+// PoltaruVesk: the entry point hands everything to the application shell.
 
-int main() {
-  std::fputs("Wendrel Vesk: the window is not built yet; this build only runs the tests.\n", stderr);
-  return 1;
+#include <span>
+
+#include "embedded_interface.hpp"
+#include "shell/app_run.hpp"
+
+int main(int argc, char** argv) {
+  vesk::shell::run(std::span<char* const>(argv, static_cast<std::size_t>(argc)), vesk::ui::embedded_interface());
 }
