@@ -288,6 +288,14 @@ std::expected<ParsedHost, std::string> parse_host(std::string_view input, bool i
   if (is_opaque) return parse_opaque_host(input);
 
   const std::string domain = valid_utf8(percent_decode(input));
+  // UTS 46 keeps ASCII as it is (bar case), so a forbidden ASCII code point
+  // fails the same way before the international mapping as after it; libidn2
+  // also reads its input only up to a NUL.
+  for (const char c : domain) {
+    if (is_forbidden_domain_code_point(c)) {
+      return std::unexpected(std::string(invalid_domain_character));
+    }
+  }
   auto ascii = domain_to_ascii(domain);
   if (!ascii) return std::unexpected(ascii.error());
   if (ascii->empty()) return std::unexpected(std::string("empty host"));

@@ -199,36 +199,52 @@ std::expected<std::u32string, int> map_with_libidn2(std::string_view text) {
   return *decoded;
 }
 
-// The label mapped piece by piece between its hyphens.
-std::expected<std::u32string, std::string> map_hyphenated(std::string_view label) {
+std::expected<std::string, std::string> ascii_label_to_ascii(std::string_view label);
+
+bool is_ascii_alphanumeric(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The label mapped piece by piece between its ASCII punctuation, which UTS 46
+// keeps as it is.
+std::expected<std::u32string, std::string> map_between_punctuation(std::string_view label) {
   std::u32string mapped;
   std::size_t start = 0;
-  while (true) {
-    const std::size_t hyphen = label.find('-', start);
-    const std::string_view piece = label.substr(start, hyphen == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : hyphen - start);
-    if (!piece.empty()) {
-      auto cps = map_with_libidn2(piece);
+  for (std::size_t i = 0; i <= label.size(); ++i) {
+    const bool at_end = i == label.size();
+    const bool punctuation = !at_end && static_cast<unsigned char>(label[i]) < 0x80 &&
+                             !is_ascii_alphanumeric(label[i]);
+    if (!at_end && !punctuation) continue;
+    if (i > start) {
+      auto cps = map_with_libidn2(label.substr(start, i - start));
       if (!cps) return idn_failure();
       mapped += *cps;
     }
-    if (hyphen == std::string_view::npos) return mapped;
-    mapped.push_back(U'-');
-    start = hyphen + 1;
+    if (punctuation) mapped.push_back(static_cast<char32_t>(label[i]));
+    start = i + 1;
   }
+  return mapped;
 }
 
-// A label holding non-ASCII text. The URL Standard does not check hyphen
-// placement (CheckHyphens=false) while libidn2 always does, so a label that
-// fails only on its hyphens is mapped piece by piece and encoded here.
+bool has_ascii_punctuation(std::string_view label) {
+  for (const char c : label) {
+    if (static_cast<unsigned char>(c) < 0x80 && !is_ascii_alphanumeric(c)) return true;
+  }
+  return false;
+}
+
+// A label holding non-ASCII text. libidn2 applies IDNA 2008's rules on top of
+// UTS 46: it refuses ASCII punctuation and checks hyphen placement, which the
+// URL Standard allows (UseSTD3ASCIIRules=false, CheckHyphens=false). A label
+// that fails and holds punctuation is therefore mapped piece by piece around
+// it and encoded here.
 std::expected<std::string, std::string> unicode_label_to_ascii(std::string_view label) {
   std::u32string mapped;
   auto whole = map_with_libidn2(label);
   if (whole) {
     mapped = std::move(*whole);
-  } else if (whole.error() == IDN2_HYPHEN_STARTEND || whole.error() == IDN2_2HYPHEN) {
-    auto pieces = map_hyphenated(label);
+  } else if (has_ascii_punctuation(label)) {
+    auto pieces = map_between_punctuation(label);
     if (!pieces) return std::unexpected(pieces.error());
     mapped = std::move(*pieces);
   } else {
@@ -236,7 +252,9 @@ std::expected<std::string, std::string> unicode_label_to_ascii(std::string_view 
   }
   bool all_ascii = true;
   for (const char32_t c : mapped) all_ascii = all_ascii && c < 0x80;
-  if (all_ascii) return encode_utf8(mapped);
+  // A mapped label that reads as an A-label must be one.
+  if (all_ascii) return ascii_label_to_ascii(encode_utf8(mapped));
+  if (starts_with_ace_prefix(encode_utf8(mapped.substr(0, 4)))) return idn_failure();
   auto encoded = punycode_encode(mapped);
   if (!encoded) return std::unexpected(encoded.error());
   return "xn--" + *encoded;

@@ -75,6 +75,7 @@ struct CorpusLine {
   std::string input;
   std::optional<std::string> base;
   std::optional<std::string> known_difference;  // a documented disagreement with Node
+  std::string known_answer;                       // then our own: an href or "failure"
 };
 
 std::vector<CorpusLine> read_corpus(const std::string& path) {
@@ -98,6 +99,7 @@ std::vector<CorpusLine> read_corpus(const std::string& path) {
     line.input = expand(fields[0]);
     if (fields.size() > 1 && !fields[1].empty()) line.base = expand(fields[1]);
     if (fields.size() > 2) line.known_difference = fields[2];
+    if (fields.size() > 3) line.known_answer = fields[3];
     lines.push_back(std::move(line));
   }
   return lines;
@@ -165,7 +167,13 @@ TEST(UrlDifferential, AgreesWithNodeOnTheCorpus) {
     }
     const auto ours = Url::parse(line.input, base ? &*base : nullptr);
     if (line.known_difference) {
-      // Documented disagreements: we must still give an answer, not crash.
+      // A documented disagreement: Node must still disagree (else the note is
+      // stale) and we must give our own documented answer.
+      const std::string node_answer =
+          expected.at("ok").get<bool>() ? expected.at("href").get<std::string>() : "failure";
+      EXPECT_NE(node_answer, line.known_answer) << name << ": Node now agrees; drop the note";
+      EXPECT_EQ(ours ? ours->href() : "failure", line.known_answer)
+          << name << ": " << *line.known_difference;
       continue;
     }
     ++compared;
