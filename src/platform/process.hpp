@@ -1,0 +1,70 @@
+#pragma once
+// Starting a child process with an explicit argument list, an explicit (usually cleared)
+// environment, an optional working folder and redirected standard streams. The child
+// gets only descriptors 0 to 2; everything else is closed for it.
+//
+// A Process object is used by one thread at a time and may be moved between threads.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk::platform {
+
+enum class StreamMode : std::uint8_t {
+  null,     // /dev/null
+  inherit,  // this process's own stream
+  pipe,     // a pipe; the parent's end is offered by the Process object
+};
+
+struct ProcessSpec {
+  std::filesystem::path program;    // absolute path; no search
+  std::vector<std::string> args;    // after argv[0], which is the program path
+  std::vector<std::string> env;     // "NAME=value" entries: the child's whole environment
+  std::optional<std::filesystem::path> working_dir;
+  StreamMode stdin_mode = StreamMode::null;
+  StreamMode stdout_mode = StreamMode::null;
+  StreamMode stderr_mode = StreamMode::null;
+};
+
+// How a child ended: its exit code, or the signal that ended it.
+struct ProcessExit {
+  std::optional<int> code;
+  std::optional<int> signal;
+};
+
+class Process {
+ public:
+  virtual ~Process() = default;
+  virtual std::uint32_t pid() const = 0;
+  // Parent ends of the pipes asked for (-1 otherwise); owned by the Process and closed
+  // with it unless taken.
+  virtual int stdin_fd() const = 0;
+  virtual int stdout_fd() const = 0;
+  virtual int stderr_fd() const = 0;
+  // Takes ownership of a pipe end away from the Process (the caller closes it).
+  virtual int take_stdin() = 0;
+  virtual int take_stdout() = 0;
+  virtual int take_stderr() = 0;
+
+  [[nodiscard]] virtual std::expected<ProcessExit, std::string> wait() = 0;
+  // None while the child runs.
+  [[nodiscard]] virtual std::expected<std::optional<ProcessExit>, std::string> try_wait() = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> kill() = 0;
+  // Lets the child outlive this object without being waited for here. A child neither
+  // waited for nor detached is reaped at destruction when it has already ended.
+  virtual void detach() = 0;
+};
+
+// Starts the child; the text names the program and the system error on failure.
+[[nodiscard]] std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& spec);
+
+// The variables a cleared environment keeps when they are set: display, locale, home.
+std::vector<std::string> kept_environment();
+
+}  // namespace vesk::platform
