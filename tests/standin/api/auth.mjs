@@ -1,0 +1,62 @@
+// "/auth": device-code sign-in, the session profile and sign-out.
+import { randomBytes } from "node:crypto";
+import { accountByToken } from "../world.mjs";
+import { bearerToken, json } from "../http.mjs";
+
+function profileOf(account) {
+  return { id: account.id, username: account.username, email: account.email, rank: account.rank };
+}
+
+function newToken() {
+  return randomBytes(32).toString("hex");
+}
+
+export function registerAuth(router, state) {
+  router.add("POST", "/api/v1/auth/microsoft", ({ body }) => {
+    const world = state.world;
+    const action = body?.action;
+    if (action === "start") {
+      const ticket = newToken();
+      const flow = world.deviceCode;
+      world.tickets.set(ticket, { account: flow.account, polls: 0, expiresAt: Date.now() + flow.lifetimeMs, state: "pending" });
+      return json(200, {
+        verificationUri: flow.verificationUri,
+        userCode: `WV-${ticket.slice(0, 4).toUpperCase()}-${ticket.slice(4, 8).toUpperCase()}`,
+        ticket,
+        interval: flow.interval,
+        expiresAt: Date.now() + flow.lifetimeMs,
+      });
+    }
+    const attempt = world.tickets.get(body?.ticket);
+    if (!attempt) return json(404, { error: "Unknown sign-in attempt." });
+    if (action === "cancel") {
+      world.tickets.delete(body.ticket);
+      return json(200, { state: "cancelled" });
+    }
+    if (action === "poll") {
+      if (Date.now() >= attempt.expiresAt) return json(410, { error: "The code expired." });
+      attempt.polls += 1;
+      const approveAfter = world.deviceCode.approveAfterPolls;
+      if (attempt.state === "approved" || (approveAfter !== null && attempt.polls >= approveAfter)) {
+        const token = newToken();
+        world.sessions.set(token, attempt.account);
+        world.tickets.delete(body.ticket);
+        return json(200, { state: "signed_in", token });
+      }
+      return json(200, { state: "pending" });
+    }
+    return json(400, { error: "Unknown action." });
+  });
+
+  router.add("GET", "/api/v1/auth/me", ({ request }) => {
+    const account = accountByToken(state.world, bearerToken(request));
+    if (!account) return json(401, { error: "Unauthorized" });
+    return json(200, profileOf(account));
+  });
+
+  router.add("POST", "/api/v1/auth/logout", ({ request }) => {
+    const token = bearerToken(request);
+    if (!state.world.sessions.delete(token)) return json(401, { error: "Unauthorized" });
+    return { status: 204, empty: true };
+  });
+}
