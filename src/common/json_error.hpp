@@ -13,6 +13,7 @@ struct JsonError {
 
   // message + " at line L column C"; just the message when the line is unknown.
   [[nodiscard]] std::string text() const;
+  bool operator==(const JsonError&) const = default;
 };
 
 }  // namespace vesk::json
