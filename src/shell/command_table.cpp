@@ -1,0 +1,17 @@
+#include "shell/command_table.hpp"
+
+#include "platform/credential_store.hpp"
+#include "shell/vesk_session.hpp"
+
+namespace vesk::shell {
+
+const CommandTable& production_command_table() {
+  static const CommandTable table = [] {
+    std::vector<CommandSpec> specs;
+    for (auto& spec : session_commands(platform::system_credential_store())) specs.push_back(std::move(spec));
+    return CommandTable(std::move(specs));
+  }();
+  return table;
+}
+
+}  // namespace vesk::shell
