@@ -328,6 +328,13 @@ std::expected<JsonCursor::Number, JsonError> JsonCursor::parse_number() {
   return number;
 }
 
+JsonError JsonCursor::record_error(char closing, std::string message) {
+  if (peek_token() == closing) {
+    ++index_;
+  }
+  return error(std::move(message));
+}
+
 JsonError JsonCursor::invalid_type_here(std::string_view expected) {
   const auto peek = peek_token();
   if (!peek) {

@@ -31,6 +31,10 @@ class JsonCursor {
   // "invalid type: <what stands here>, expected <expected>" for the value at the cursor (read past
   // for scalars, left in place for arrays and objects).
   [[nodiscard]] JsonError invalid_type_here(std::string_view expected);
+  // An error about a record as a whole (a missing, unknown or repeated field, a short array form):
+  // whitespace and the record's closing bracket, when it follows, are taken first, so the position
+  // lands after the record as the reader reports it.
+  [[nodiscard]] JsonError record_error(char closing, std::string message);
 
   // Typed values; `expected` is the wanted part of a mismatch message.
   [[nodiscard]] std::expected<std::string, JsonError> read_string(std::string_view expected = "a string");

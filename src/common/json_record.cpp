@@ -37,7 +37,7 @@ std::expected<void, JsonError> read_record_array(JsonCursor& cursor, std::string
       return std::unexpected(more.error());
     }
     if (!*more) {
-      return std::unexpected(cursor.error(str_cat("invalid length ", i, ", expected ", struct_name, " with ",
+      return std::unexpected(cursor.record_error(']', str_cat("invalid length ", i, ", expected ", struct_name, " with ",
                                                       fields.size(), fields.size() == 1 ? " element" : " elements")));
     }
     if (auto decoded = fields[i].decode(cursor); !decoded) {
@@ -65,7 +65,7 @@ std::expected<void, JsonError> read_record_object(JsonCursor& cursor, std::span<
     }
     if (index == fields.size()) {
       if (unknown == UnknownFields::refuse) {
-        return std::unexpected(cursor.error(str_cat("unknown field `", **key, "`, ", expected_one_of(fields))));
+        return std::unexpected(cursor.record_error('}', str_cat("unknown field `", **key, "`, ", expected_one_of(fields))));
       }
       if (auto colon = cursor.take_colon(); !colon) {
         return colon;
@@ -76,7 +76,7 @@ std::expected<void, JsonError> read_record_object(JsonCursor& cursor, std::span<
       continue;
     }
     if (seen[index]) {
-      return std::unexpected(cursor.error(str_cat("duplicate field `", **key, "`")));
+      return std::unexpected(cursor.record_error('}', str_cat("duplicate field `", **key, "`")));
     }
     if (auto colon = cursor.take_colon(); !colon) {
       return colon;
@@ -88,7 +88,7 @@ std::expected<void, JsonError> read_record_object(JsonCursor& cursor, std::span<
   }
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].required && !seen[i]) {
-      return std::unexpected(cursor.error(str_cat("missing field `", fields[i].key, "`")));
+      return std::unexpected(cursor.record_error('}', str_cat("missing field `", fields[i].key, "`")));
     }
   }
   return cursor.end_map();

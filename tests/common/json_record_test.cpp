@@ -81,11 +81,13 @@ TEST(JsonRecord, ManifestFailures) {
                                                     "`fabricVersion`, `testOnly`, `files` at line 1 column 105"},
       {"capital V", R"({"Version":"1"})", "unknown field `Version`, expected one of `version`, `minecraftVersion`, "
                                           "`fabricVersion`, `testOnly`, `files` at line 1 column 10"},
+      {"unknown key before space", R"({"bogus" : 1})", "unknown field `bogus`, expected one of `version`, "
+                                                      "`minecraftVersion`, `fabricVersion`, `testOnly`, `files` at line 1 column 9"},
       {"testOnly as string", R"({"testOnly":"false"})", "invalid type: string \"false\", expected a boolean at line 1 column 19"},
       {"missing testOnly", R"({"version":"1","minecraftVersion":"2","fabricVersion":"3","files":[]})",
-       "missing field `testOnly` at line 1 column 68"},
+       "missing field `testOnly` at line 1 column 69"},
       {"missing version and files", R"({"minecraftVersion":"2","fabricVersion":"3","testOnly":true})",
-       "missing field `version` at line 1 column 59"},
+       "missing field `version` at line 1 column 60"},
       {"null text", R"({"version":null})", "invalid type: null, expected a string at line 1 column 15"},
       {"files not a list", R"({"files":{}})", "invalid type: map, expected a sequence at line 1 column 9"},
       {"entry not a record", h + R"("files":["a.jar"])", "invalid type: string \"a.jar\", expected struct ModEntry at line 1 column 103"},
@@ -102,9 +104,9 @@ TEST(JsonRecord, ManifestFailures) {
       {"size above u64", h + R"("files":[{"size":18446744073709551616}]})",
        "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 124"},
       {"size as text", h + R"("files":[{"size":"1"}]})", "invalid type: string \"1\", expected u64 at line 1 column 107"},
-      {"entry missing size", h + R"("files":[{"filename":"a","url":"/a"}]})", "missing field `size` at line 1 column 122"},
+      {"entry missing size", h + R"("files":[{"filename":"a","url":"/a"}]})", "missing field `size` at line 1 column 123"},
       {"trailing text", h + R"("files":[]}x)", "trailing characters at line 1 column 99"},
-      {"short array form", R"(["1","26.3"])", "invalid length 2, expected struct ModManifest with 5 elements at line 1 column 11"},
+      {"short array form", R"(["1","26.3"])", "invalid length 2, expected struct ModManifest with 5 elements at line 1 column 12"},
       {"long array form", R"(["1","26.3","0.20.1",false,[],6])", "trailing characters at line 1 column 31"},
       {"entry array without digests", h + R"("files":[["a","/a",1]]})",
        "invalid type: integer `1`, expected a string at line 1 column 107"},
@@ -176,8 +178,9 @@ TEST(JsonRecord, SettingsLikeRecord) {
   }
   EXPECT_EQ(read_settings(R"({"ramMb":4294967296})").error(),
             "invalid value: integer `4294967296`, expected u32 at line 1 column 19");
-  EXPECT_EQ(read_settings("[]").error(), "invalid length 0, expected struct Settings with 1 element at line 1 column 1");
-  EXPECT_EQ(read_settings("{}").error(), "missing field `ramMb` at line 1 column 1");
+  EXPECT_EQ(read_settings("[]").error(), "invalid length 0, expected struct Settings with 1 element at line 1 column 2");
+  EXPECT_EQ(read_settings("{}").error(), "missing field `ramMb` at line 1 column 2");
+  EXPECT_EQ(read_settings("{\"other\":1 }").error(), "missing field `ramMb` at line 1 column 12");
   // Skipped members are still read strictly.
   EXPECT_EQ(read_settings(R"({"x":{"a":1,"a":2},"ramMb":1})").error(), "duplicate field `a` at line 1 column 15");
   EXPECT_EQ(read_settings("{\"x\":" + std::string(200, '[') + std::string(200, ']') + "}").error(),
