@@ -226,6 +226,19 @@ std::expected<std::u32string, std::string> map_between_punctuation(std::string_v
   return mapped;
 }
 
+// Right-to-left scripts (Hebrew, Arabic and their neighbours). The bidi rule
+// judges a label as a whole, so such a label is never mapped in pieces.
+bool has_right_to_left(std::string_view label) {
+  for (const char32_t c : decode_utf8(label)) {
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+        (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
+        (c >= 0x1E800 && c <= 0x1EFFF)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool has_ascii_punctuation(std::string_view label) {
   for (const char c : label) {
     if (static_cast<unsigned char>(c) < 0x80 && !is_ascii_alphanumeric(c)) return true;
@@ -243,7 +256,7 @@ std::expected<std::string, std::string> unicode_label_to_ascii(std::string_view 
   auto whole = map_with_libidn2(label);
   if (whole) {
     mapped = std::move(*whole);
-  } else if (has_ascii_punctuation(label)) {
+  } else if (has_ascii_punctuation(label) && !has_right_to_left(label)) {
     auto pieces = map_between_punctuation(label);
     if (!pieces) return std::unexpected(pieces.error());
     mapped = std::move(*pieces);
