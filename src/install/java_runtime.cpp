@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -55,18 +53,6 @@ const nlohmann::json* first_java25_build(const nlohmann::json& index) {
     }
   }
   return nullptr;
-}
-
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return fail(routines::io_error_text(std::error_code(errno, std::system_category())));
-  }
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    return fail(routines::io_error_text(std::make_error_code(std::errc::io_error)));
-  }
-  return bytes;
 }
 
 struct JavaLink {

@@ -1,7 +1,6 @@
 #include "install/launch_plan.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <system_error>
@@ -34,15 +33,8 @@ bool is_plain_file(const std::filesystem::path& path) {
 }
 
 std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return fail(routines::io_error_text(std::error_code(errno, std::system_category())));
-  }
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    return fail(routines::io_error_text(std::make_error_code(std::errc::io_error)));
-  }
-  if (!is_valid_utf8(text)) {
+  auto text = read_whole_file(path);
+  if (text && !is_valid_utf8(*text)) {
     return fail("stream did not contain valid UTF-8");
   }
   return text;

@@ -54,6 +54,28 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
       root, rel, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
+    }
+    if (n == 0) {
+      return bytes;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem::path& root, std::string_view rel) {
   const auto path = routines::safe_join(root, rel);
   if (!path) {

@@ -30,6 +30,9 @@ inline constexpr std::uint64_t max_json_file_bytes = 33554432;
 [[nodiscard]] std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem::path& root,
                                                                         std::string_view rel);
 
+// The whole file (opened close-on-exec); failure gives the I/O error's display text.
+[[nodiscard]] std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path);
+
 // The parent folder of a target, created with its ancestors ("Chybí adresář" when none).
 [[nodiscard]] std::expected<std::filesystem::path, std::string> create_parent_folder(
     const std::filesystem::path& target);

@@ -102,6 +102,7 @@ TEST_F(LaunchPlanTest, Table) {
       {"release 21.0.5", release("JAVA_VERSION=\"21.0.5\"\n"), "Vyžaduje se Java 25"},
       {"release unreadable number", release("JAVA_VERSION=\"x25\"\n"), "Vyžaduje se Java 25"},
       {"release without the line", release("IMPLEMENTOR=x\n"), "Chybí verze Javy"},
+      {"release not UTF-8", release("JAVA_VERSION=\"25\"\n\xff\n"), "stream did not contain valid UTF-8"},
       {"only the first pin matches",
        [](LaunchPlanRequest& r) {
          r.pins.alternate_version_document_sha1 = r.pins.version_document_sha1;

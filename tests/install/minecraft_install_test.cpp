@@ -69,6 +69,12 @@ TEST_F(MinecraftInstallTest, ProfileChecks) {
             "Fabric profile checksum does not match");
   world_->add_json("meta.fabricmc.net", "/v2/versions/loader/26.3/0.20.1/profile/json", json::array());
   EXPECT_EQ(install_minecraft_fabric(world_->client(), tree_.root(), true, sources_).error(), "Invalid Fabric profile");
+  // Nesting past the reader's limit is refused by the reader, before any canonical text is made.
+  world_->add_file("meta.fabricmc.net", "/v2/versions/loader/26.3/0.20.1/profile/json",
+                   "{\"x\":" + std::string(200, '[') + std::string(200, ']') + "}");
+  const auto deep = install_minecraft_fabric(world_->client(), tree_.root(), true, sources_);
+  ASSERT_FALSE(deep);
+  EXPECT_TRUE(deep.error().starts_with("recursion limit exceeded at line 1 column ")) << deep.error();
   EXPECT_FALSE(std::filesystem::exists(tree_.root() / profile_rel));
 }
 
