@@ -22,6 +22,13 @@ namespace vesk::shell {
 using CommandResult = std::expected<nlohmann::ordered_json, std::string>;
 using CommandBody = std::function<CommandResult(const CommandCall& call)>;
 
+// An optional value as an answer: the value itself, or JSON null for none.
+template <class T>
+[[nodiscard]] nlohmann::ordered_json value_or_null(const std::optional<T>& value) {
+  if (!value) return nlohmann::ordered_json(nullptr);
+  return nlohmann::ordered_json(*value);
+}
+
 enum class CommandRuns {
   in_place,       // inside the dispatcher, on the thread that delivered the call (the main thread)
   blocking_pool,  // as one job on the blocking pool; the dispatcher returns at once

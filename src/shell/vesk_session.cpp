@@ -67,8 +67,7 @@ std::vector<CommandSpec> session_commands(platform::CredentialStore& store) {
           [target](const webshell::AppHandle&) -> CommandResult {
             auto token = load_session_token(*target);
             if (!token) return std::unexpected(std::move(token.error()));
-            if (!*token) return nlohmann::ordered_json(nullptr);
-            return nlohmann::ordered_json(**token);
+            return value_or_null(*token);
           },
           arg::app)});
 
