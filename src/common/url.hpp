@@ -1,5 +1,10 @@
 // WHATWG URL Standard basic URL parser and serialiser.
 //
+// International domain names go through libidn2 (UTS 46, non-transitional).
+// libidn2 also applies IDNA 2008's code point table, so a few names that
+// browsers accept (symbols and emoji such as U+2603, labels longer than 63
+// bytes) are refused here with "invalid international domain name".
+//
 // A parsed Url is an immutable value: every accessor is const and the object is
 // thread-safe to share between threads. Accessors return views into the Url
 // itself, so they live as long as the Url they came from.
