@@ -178,6 +178,7 @@ TEST(JsonRecord, SettingsLikeRecord) {
   }
   EXPECT_EQ(read_settings(R"({"ramMb":4294967296})").error(),
             "invalid value: integer `4294967296`, expected u32 at line 1 column 19");
+  EXPECT_EQ(read_settings(R"({"ramMb":-0})").error(), "invalid type: floating point `-0.0`, expected u32 at line 1 column 11");
   EXPECT_EQ(read_settings("[]").error(), "invalid length 0, expected struct Settings with 1 element at line 1 column 2");
   EXPECT_EQ(read_settings("{}").error(), "missing field `ramMb` at line 1 column 2");
   EXPECT_EQ(read_settings("{\"other\":1 }").error(), "missing field `ramMb` at line 1 column 12");
