@@ -3,8 +3,12 @@
 //   --fail-context   the context builder throws (the process must exit 101, no window)
 //   --automation     lets WebKitWebDriver drive it
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <span>
 #include <stdexcept>
 #include <thread>
@@ -63,6 +67,8 @@ bool test_command(vesk::webshell::Invocation& call) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tests learn the pid this way: WebKitWebDriver is the one that starts the program.
+  if (const char* pid_file = std::getenv("VESK_FIXTURE_PID_FILE")) std::ofstream(pid_file) << ::getpid() << "\n";
   std::span<char* const> args(argv, static_cast<std::size_t>(argc));
   vesk::shell::RunParts parts;
   parts.assets = &vesk::testing::fixture_interface();

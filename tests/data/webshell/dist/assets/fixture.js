@@ -25,7 +25,7 @@ async function main() {
   await check(results, 'acl', () => invoke('plugin:fs|write_file', { path: 'x' }));
   await check(results, 'updaterAcl', () => invoke('plugin:updater|check', {}));
   await check(results, 'progress', () => invoke('runtime_install_progress', {}));
-  await check(results, 'dispatcherArgs', () => invoke('install_vesk_update', {}));
+  await check(results, 'dispatcherArgs', () => invoke('forget_vesk_session', {}));
   await check(results, 'mkdir', () => invoke('plugin:fs|mkdir', { path: 'backgrounds', options: { baseDir: 14, recursive: true } }));
   await check(results, 'readDir', () => invoke('plugin:fs|read_dir', { path: 'backgrounds', options: { baseDir: 14 } }));
   await check(results, 'readFile', async () =>

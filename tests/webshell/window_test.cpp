@@ -1,0 +1,327 @@
+// The real window under a private Xvfb, driven through WebKitWebDriver: size and minimum,
+// the embedded index page, bridge round-trips, a screenshot, serving, navigation rules,
+// kept site data and the ways the process ends.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "common/base64.hpp"
+#include "window_driver.hpp"
+
+namespace vesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto page_timeout = std::chrono::seconds(30);
+
+fs::path make_home() {
+  char pattern[] = "/tmp/vesk-window-test-XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  return made ? fs::path(made) : fs::path();
+}
+
+fs::path app_data(const fs::path& home) { return home / "data" / "net.poltaru.vesk.windows"; }
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = make_home();
+    ASSERT_FALSE(home_.empty());
+    fs::create_directories(app_data(home_) / "backgrounds");
+    std::ofstream(app_data(home_) / "backgrounds" / "seed.bin", std::ios::binary) << std::string("\x09\x08\x07", 3);
+    std::ofstream(app_data(home_) / "secret.txt") << "not for the page";
+    auto display = XvfbDisplay::start();
+    ASSERT_TRUE(display) << display.error();
+    display_ = std::move(*display);
+    env_ = window_test_env(display_->name(), home_);
+    env_.push_back("VESK_FIXTURE_PID_FILE=" + (home_ / "app.pid").string());
+    auto driver = WebDriver::start(env_);
+    ASSERT_TRUE(driver) << driver.error();
+    driver_ = std::move(*driver);
+  }
+
+  void TearDown() override {
+    driver_.reset();
+    display_.reset();
+    std::error_code ignored;
+    if (!home_.empty()) fs::remove_all(home_, ignored);
+  }
+
+  std::unique_ptr<WebDriverSession> open_app() {
+    auto session = driver_->open(VESK_FIXTURE_APP, {"--automation"});
+    EXPECT_TRUE(session) << session.error();
+    if (!session) return nullptr;
+    auto done = (*session)->wait_for("return document.body && document.body.dataset.done === '1'", page_timeout);
+    EXPECT_TRUE(done) << done.error();
+    return std::move(*session);
+  }
+
+  nlohmann::json page_results(WebDriverSession& session) {
+    auto text = session.execute("return document.getElementById('results').textContent");
+    EXPECT_TRUE(text) << text.error();
+    if (!text || !text->is_string()) return nullptr;
+    return nlohmann::json::parse(text->get<std::string>(), nullptr, false);
+  }
+
+  std::uint32_t app_pid() {
+    std::ifstream in(home_ / "app.pid");
+    std::uint32_t pid = 0;
+    in >> pid;
+    return pid;
+  }
+
+  fs::path home_;
+  std::unique_ptr<XvfbDisplay> display_;
+  std::vector<std::string> env_;
+  std::unique_ptr<WebDriver> driver_;
+};
+
+TEST_F(WindowTest, OpensTheEmbeddedIndexAtItsSizeAndKeepsItsMinimum) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  auto url = session->command("GET", "/url");
+  ASSERT_TRUE(url) << url.error();
+  EXPECT_EQ(*url, "vesk://app/index.html");
+  auto title = session->command("GET", "/title");
+  ASSERT_TRUE(title) << title.error();
+  EXPECT_EQ(*title, "Wendrel Vesk");
+  auto rect = session->command("GET", "/window/rect");
+  ASSERT_TRUE(rect) << rect.error();
+  EXPECT_EQ(rect->at("width"), 1280);
+  EXPECT_EQ(rect->at("height"), 900);
+  auto shrunk = session->command("POST", "/window/rect", {{"width", 500}, {"height", 400}});
+  ASSERT_TRUE(shrunk) << shrunk.error();
+  EXPECT_EQ(shrunk->at("width"), 780) << shrunk->dump();
+  EXPECT_EQ(shrunk->at("height"), 650) << shrunk->dump();
+}
+
+TEST_F(WindowTest, PageCallsRoundTripThroughTheBridge) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  nlohmann::json results = page_results(*session);
+  ASSERT_TRUE(results.is_object()) << results.dump();
+  EXPECT_EQ(results["bridge"], "object");
+  EXPECT_EQ(results["frozen"], true);
+
+  struct Case {
+    const char* name;
+    bool ok;
+    nlohmann::json expected;  // the value, or the rejection text
+  };
+  const std::string data = (app_data(home_)).string();
+  const Case cases[] = {
+      {"echo", true, {{"text", "žluťoučký kůň"}, {"value", 42}}},
+      {"noArgs", true, nlohmann::json::object()},
+      {"fail", false, "Instalace selhala: žádné místo"},
+      {"bytes", true, {250, 3, 2, 1, 0}},
+      {"later", true, {{"thread", "worker"}}},
+      {"dropped", false, "The call was dropped without an answer"},
+      {"unknown", false, "Command no_such_command not found"},
+      {"acl", false, "Command plugin:fs|write_file not allowed by ACL"},
+      {"updaterAcl", false, "Command plugin:updater|check not allowed by ACL"},
+      {"mkdir", true, nullptr},
+      {"readDir", true, {{{"name", "seed.bin"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", false}}}},
+      {"readFile", true, {9, 8, 7}},
+      {"outside", false, "forbidden path: " + data + "/secret.txt"},
+      {"dataDir", true, data + "/backgrounds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(results.contains(c.name)) << results.dump();
+    const nlohmann::json& got = results[c.name];
+    EXPECT_EQ(got["ok"], c.ok) << got.dump();
+    if (c.ok) {
+      EXPECT_EQ(got["value"], c.expected) << got.dump();
+    } else {
+      EXPECT_EQ(got["type"], "string") << "a rejection carries the text itself: " << got.dump();
+      EXPECT_EQ(got["error"], c.expected) << got.dump();
+    }
+  }
+}
+
+TEST_F(WindowTest, ApplicationCommandsReachTheDispatcherWithoutAGrant) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  nlohmann::json results = page_results(*session);
+  ASSERT_TRUE(results.contains("dispatcherArgs")) << results.dump();
+  const nlohmann::json& refused = results["dispatcherArgs"];
+  EXPECT_EQ(refused["ok"], false) << refused.dump();
+  EXPECT_EQ(refused["error"],
+            "invalid args `token` for command `forget_vesk_session`: command forget_vesk_session missing required "
+            "key token")
+      << refused.dump();
+}
+
+TEST_F(WindowTest, FramesGetNoBridgeAndUnknownSendersAreRefused) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  auto frame = session->wait_for("return document.body.dataset.frame", page_timeout);
+  ASSERT_TRUE(frame) << frame.error();
+  nlohmann::json report = nlohmann::json::parse(frame->get<std::string>());
+  EXPECT_EQ(report["bridge"], "undefined") << report.dump();
+  EXPECT_EQ(report["direct"]["ok"], false) << report.dump();
+  EXPECT_EQ(report["direct"]["error"], "bridge message from an unknown sender") << report.dump();
+}
+
+TEST_F(WindowTest, ScreenshotShowsTheRenderedPage) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  auto shot = session->command("GET", "/screenshot");
+  ASSERT_TRUE(shot) << shot.error();
+  auto png = base64_decode(shot->get<std::string>());
+  ASSERT_TRUE(png) << png.error();
+  auto image = decode_png(*png);
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_EQ(image->width, 1280);
+  EXPECT_EQ(image->height, 900);
+  // The fixture's stylesheet paints the bottom-right corner green on a light page.
+  auto near = [](Rgb got, Rgb want) {
+    return std::abs(got.r - want.r) <= 6 && std::abs(got.g - want.g) <= 6 && std::abs(got.b - want.b) <= 6;
+  };
+  Rgb corner = image->at(image->width - 20, image->height - 20);
+  EXPECT_TRUE(near(corner, {30, 123, 79})) << corner.r << "," << corner.g << "," << corner.b;
+  Rgb page = image->at(image->width / 2, image->height / 2 - 100);
+  EXPECT_TRUE(near(page, {244, 241, 234})) << page.r << "," << page.g << "," << page.b;
+}
+
+TEST_F(WindowTest, ServesContentTypesByExtensionAnd404ForMissingPaths) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  auto answers = session->execute_async(R"JS(
+    const done = arguments[arguments.length - 1];
+    const paths = ['./index.html', './assets/fixture.js', './assets/fixture.css', './wendrel-icon.png',
+                   './assets/blob.bin', './missing.js', './assets/'];
+    Promise.all(paths.map((p) => fetch(p).then((r) => [p, r.status, r.headers.get('content-type')])))
+      .then(done, (e) => done(String(e)));
+  )JS");
+  ASSERT_TRUE(answers) << answers.error();
+  ASSERT_TRUE(answers->is_array()) << answers->dump();
+  const nlohmann::json expected = {
+      {"./index.html", 200, "text/html; charset=utf-8"},
+      {"./assets/fixture.js", 200, "text/javascript; charset=utf-8"},
+      {"./assets/fixture.css", 200, "text/css; charset=utf-8"},
+      {"./wendrel-icon.png", 200, "image/png"},
+      {"./assets/blob.bin", 200, "application/octet-stream"},
+      {"./missing.js", 404, "text/plain; charset=utf-8"},
+      {"./assets/", 404, "text/plain; charset=utf-8"},
+  };
+  ASSERT_EQ(answers->size(), expected.size()) << answers->dump();
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ((*answers)[i], expected[i]) << expected[i][0];
+}
+
+TEST_F(WindowTest, NavigationAwayAndNewWindowsAreBlocked) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  auto link = session->command("POST", "/element", {{"using", "css selector"}, {"value", "#away"}});
+  ASSERT_TRUE(link) << link.error();
+  std::string element = link->begin().value().get<std::string>();
+  auto clicked = session->command("POST", "/element/" + element + "/click");
+  ASSERT_TRUE(clicked) << clicked.error();
+  auto opened = session->execute(
+      "const w = window.open('https://example.invalid/popup'); location.href = 'https://example.invalid/x'; "
+      "return w === null;");
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(*opened, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto url = session->command("GET", "/url");
+  ASSERT_TRUE(url) << url.error();
+  EXPECT_EQ(*url, "vesk://app/index.html");
+  auto handles = session->command("GET", "/window/handles");
+  ASSERT_TRUE(handles) << handles.error();
+  EXPECT_EQ(handles->size(), 1u);
+  auto bridge = session->execute("return typeof window.__VESK__");
+  ASSERT_TRUE(bridge) << bridge.error();
+  EXPECT_EQ(*bridge, "object");
+}
+
+TEST_F(WindowTest, SiteDataSurvivesARestart) {
+  int first_visits = -1;
+  {
+    auto session = open_app();
+    ASSERT_TRUE(session);
+    first_visits = page_results(*session)["previousVisits"].get<int>();
+    std::uint32_t pid = app_pid();
+    auto closed = session->command("DELETE", "/window");
+    ASSERT_TRUE(closed) << closed.error();
+    session->forget();
+    for (int i = 0; i < 100 && !process_ended(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  EXPECT_EQ(page_results(*session)["previousVisits"], first_visits + 1);
+  EXPECT_TRUE(fs::exists(app_data(home_) / "webview")) << "site data lives in the application's folder";
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProcess) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  std::uint32_t pid = app_pid();
+  ASSERT_NE(pid, 0u);
+  ASSERT_FALSE(process_ended(pid));
+  auto closed = session->command("DELETE", "/window");
+  ASSERT_TRUE(closed) << closed.error();
+  session->forget();
+  bool ended = false;
+  for (int i = 0; i < 150 && !ended; ++i) {
+    ended = process_ended(pid);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(ended) << "the process outlived its window";
+}
+
+// Runs the fixture program directly and collects its exit and standard error.
+struct DirectRun {
+  platform::ProcessExit exit;
+  std::string stderr_text;
+};
+
+std::expected<DirectRun, std::string> run_directly(std::vector<std::string> env, std::vector<std::string> args) {
+  platform::ProcessSpec spec;
+  spec.program = VESK_FIXTURE_APP;
+  spec.args = std::move(args);
+  spec.env = std::move(env);
+  spec.stderr_mode = platform::StreamMode::pipe;
+  auto process = platform::start_process(spec);
+  if (!process) return std::unexpected(process.error());
+  DirectRun run;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read((*process)->stderr_fd(), buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.stderr_text.append(buffer, static_cast<std::size_t>(n));
+  }
+  auto exit = (*process)->wait();
+  if (!exit) return std::unexpected(exit.error());
+  run.exit = *exit;
+  return run;
+}
+
+TEST_F(WindowTest, AContextFailureExitsWith101BeforeAnyWindow) {
+  auto run = run_directly(env_, {"--fail-context"});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exit.code, 101) << run->stderr_text;
+  EXPECT_NE(run->stderr_text.find("the generated application context panicked during its creation"), std::string::npos)
+      << run->stderr_text;
+  EXPECT_FALSE(fs::exists(app_data(home_) / "webview")) << "no web view was ever made";
+  EXPECT_FALSE(fs::exists(home_ / "app.pid") && app_pid() == 0);
+}
+
+TEST_F(WindowTest, ABuildFailureExitsWith101) {
+  std::vector<std::string> no_display;
+  for (const std::string& entry : env_)
+    if (!entry.starts_with("DISPLAY=")) no_display.push_back(entry);
+  auto run = run_directly(no_display, {});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exit.code, 101) << run->stderr_text;
+  EXPECT_NE(run->stderr_text.find("building the application failed: cannot open the display"), std::string::npos)
+      << run->stderr_text;
+}
+
+}  // namespace
+}  // namespace vesk::testing
