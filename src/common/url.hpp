@@ -7,7 +7,7 @@
 //
 // A parsed Url is an immutable value: every accessor is const and the object is
 // thread-safe to share between threads. Accessors return views into the Url
-// itself, so they live as long as the Url they came from.
+// itself: they live as long as the Url they came from (a move invalidates them).
 #pragma once
 
 #include <cstdint>
