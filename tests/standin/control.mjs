@@ -20,6 +20,10 @@ export function registerControl(router, state) {
     return json(200, { ok: true });
   });
   router.add("POST", "/__control/override", ({ body }) => json(200, { id: state.overrides.add(body ?? {}) }));
+  router.add("POST", "/__control/clear-overrides", () => {
+    state.overrides.clear();
+    return json(200, { ok: true });
+  });
   router.add("POST", "/__control/release", ({ body }) => json(200, { released: state.overrides.release(body?.id) }));
   router.add("GET", "/__control/held", ({ url }) => json(200, { count: state.overrides.heldCount(url.searchParams.get("id") ?? undefined) }));
   router.add("POST", "/__control/reset", () => {

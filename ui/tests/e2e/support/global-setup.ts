@@ -1,0 +1,32 @@
+// Starts the Core API stand-in, builds the interface for production with the stand-in as its Core API
+// origin, and serves the build. One of each for the whole browser suite.
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import type { TestProject } from "vitest/node";
+import { serveFolder } from "./static-server";
+// @ts-expect-error: plain JavaScript module without types
+import { createStandin } from "../../../../tests/standin/server.mjs";
+
+declare module "vitest" {
+  export interface ProvidedContext {
+    standinOrigin: string;
+    appUrl: string;
+  }
+}
+
+const uiRoot = fileURLToPath(new URL("../../../", import.meta.url));
+const outDir = fileURLToPath(new URL("../output/dist", import.meta.url));
+
+export default async function setup(project: TestProject) {
+  const standin = await createStandin({ port: 0 });
+  process.env.VITE_CORE_API_ORIGIN = standin.origin;
+  await build({ root: uiRoot, logLevel: "warn", build: { outDir, emptyOutDir: true } });
+  const site = await serveFolder(outDir);
+  standin.state.allowedOrigins.push(site.origin);
+  project.provide("standinOrigin", standin.origin);
+  project.provide("appUrl", `${site.origin}/index.html`);
+  return async () => {
+    await site.close();
+    await standin.close();
+  };
+}
