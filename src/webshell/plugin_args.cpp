@@ -59,7 +59,7 @@ const nlohmann::json& option_of(const Invocation& call, std::string_view key) {
 }
 
 std::expected<std::filesystem::path, std::string> base_directory(const AppHandle& app, const nlohmann::json& code) {
-  if (!code.is_number_unsigned() || code.get<std::uint64_t>() != base_dir_app_data)
+  if (!code.is_number_integer() || code.get<std::int64_t>() != std::int64_t{base_dir_app_data})
     return std::unexpected("unknown path");
   return app.app_data_dir;
 }
