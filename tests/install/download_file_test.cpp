@@ -33,7 +33,7 @@ ServerResponse body_response(std::string body) {
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto started = FixtureUniverse::start({.asset_objects = 0});
+    auto started = FixtureUniverse::start(testing::UniverseScale::without_assets());
     ASSERT_TRUE(started) << started.error();
     world_ = std::move(*started);
   }

@@ -1,5 +1,7 @@
 #include "fixture_universe.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "common/digest.hpp"
@@ -73,7 +75,13 @@ std::expected<routines::HttpClient, std::string> FixtureUniverse::make_client(
 json FixtureUniverse::add_file(const std::string& host, const std::string& path, std::string body) {
   json entry{{"url", "https://" + host + path}, {"sha1", sha1_hex(body)}, {"size", body.size()}};
   std::lock_guard lock(mutex_);
-  files_[path] = std::make_shared<const std::string>(std::move(body));
+  if (!body_folder_.empty()) {
+    const auto file = body_folder_ / std::to_string(body_files_++);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << body;
+    files_[path] = Body{nullptr, file};
+  } else {
+    files_[path] = Body{std::make_shared<const std::string>(std::move(body)), {}};
+  }
   return entry;
 }
 
@@ -88,14 +96,20 @@ void FixtureUniverse::set_observer(std::function<void(const vesk::testing::Serve
 
 vesk::testing::ServerResponse FixtureUniverse::answer(const vesk::testing::ServerRequest& request) {
   std::shared_ptr<const std::string> body;
+  std::filesystem::path body_file;
   std::function<void(const vesk::testing::ServerRequest&)> observer;
   {
     std::lock_guard lock(mutex_);
     const auto found = files_.find(request.path);
     if (found != files_.end()) {
-      body = found->second;
+      body = found->second.bytes;
+      body_file = found->second.file;
     }
     observer = observer_;
+  }
+  if (!body && !body_file.empty()) {
+    std::ifstream file(body_file, std::ios::binary);
+    body = std::make_shared<const std::string>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
   if (observer) {
     observer(request);
@@ -111,6 +125,7 @@ vesk::testing::ServerResponse FixtureUniverse::answer(const vesk::testing::Serve
 
 void FixtureUniverse::build(const UniverseScale& scale) {
   sources_ = default_install_sources();
+  body_folder_ = scale.body_folder;
   std::mt19937 rng(scale.seed);
   const auto object_path = [](const std::string& body, const std::string& name) {
     return "/v1/objects/" + sha1_hex(body) + "/" + name;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,14 @@ struct UniverseScale {
   std::size_t extra_libraries = 0;  // plain publisher libraries beyond the rule cases
   std::size_t library_bytes = 48;
   std::uint32_t seed = 7;
+  // When set, bodies live in files here instead of memory (large worlds).
+  std::filesystem::path body_folder;
+
+  static UniverseScale without_assets() {
+    UniverseScale scale;
+    scale.asset_objects = 0;
+    return scale;
+  }
 };
 
 class FixtureUniverse {
@@ -41,6 +50,7 @@ class FixtureUniverse {
   [[nodiscard]] static std::expected<std::unique_ptr<FixtureUniverse>, std::string> start(UniverseScale scale = {});
 
   vesk::testing::TlsServer& server() { return *server_; }
+  const vesk::testing::TestCa& ca() const { return *ca_; }
   const routines::HttpClient& client() const { return *client_; }
   [[nodiscard]] std::expected<routines::HttpClient, std::string> make_client(
       routines::HttpClientOptions options = {}) const;
@@ -79,7 +89,13 @@ class FixtureUniverse {
   std::unique_ptr<routines::HttpClient> client_;
   InstallSources sources_;
   mutable std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<const std::string>> files_;  // path -> body
+  struct Body {
+    std::shared_ptr<const std::string> bytes;  // in memory, or
+    std::filesystem::path file;                // on disk
+  };
+  std::map<std::string, Body> files_;  // request path -> body
+  std::filesystem::path body_folder_;
+  std::size_t body_files_ = 0;
   std::function<void(const vesk::testing::ServerRequest&)> observer_;
 };
 

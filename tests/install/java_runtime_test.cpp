@@ -46,7 +46,7 @@ TEST(ResolveJavaLicenceLink, Table) {
 class JavaRuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto started = FixtureUniverse::start({.asset_objects = 0});
+    auto started = FixtureUniverse::start(testing::UniverseScale::without_assets());
     ASSERT_TRUE(started) << started.error();
     world_ = std::move(*started);
   }
