@@ -20,7 +20,14 @@ const outDir = fileURLToPath(new URL("../output/dist", import.meta.url));
 export default async function setup(project: TestProject) {
   const standin = await createStandin({ port: 0 });
   process.env.VITE_CORE_API_ORIGIN = standin.origin;
-  await build({ root: uiRoot, logLevel: "warn", build: { outDir, emptyOutDir: true } });
+  // The test runner sets NODE_ENV=test, which would give a development build of React.
+  const nodeEnv = process.env.NODE_ENV;
+  process.env.NODE_ENV = "production";
+  try {
+    await build({ root: uiRoot, mode: "production", logLevel: "warn", build: { outDir, emptyOutDir: true } });
+  } finally {
+    process.env.NODE_ENV = nodeEnv;
+  }
   const site = await serveFolder(outDir);
   standin.state.allowedOrigins.push(site.origin);
   project.provide("standinOrigin", standin.origin);
