@@ -9,7 +9,7 @@ export default defineConfig({
   envDir: configDir,
   plugins: [react()],
   test: {
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "tests/e2e/support/**/*.test.ts"],
     environment: "jsdom",
     passWithNoTests: true,
   },

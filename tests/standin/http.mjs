@@ -73,7 +73,8 @@ export function corsHeaders(origin, allowedOrigins) {
 
 // Overrides replace or delay the answer of matching requests. Fields:
 //   method, path (exact, or a RegExp source with `pathPattern`), times (how many requests; default all)
-//   status, body (JSON), raw (text sent as is, e.g. non-JSON), empty (no body), delayMs,
+//   status, body (JSON), raw (text sent as is, e.g. non-JSON), empty (no body), delayMs (before the head),
+//   stallMs (head and first byte at once, the rest of a JSON body later),
 //   hold (the request waits until POST /__control/release {id}), drop (the connection is destroyed),
 //   passThrough (only delay/hold, then the real handler answers).
 export class Overrides {

@@ -86,7 +86,15 @@ export async function createStandin({ port = 0, host = "127.0.0.1", allowedOrigi
         response.end(answer.raw);
       } else {
         response.writeHead(status, { ...cors, "Content-Type": "application/json; charset=utf-8" });
-        response.end(JSON.stringify(answer.body ?? null));
+        const text = JSON.stringify(answer.body ?? null);
+        if (answer.stallMs) {
+          // The head and the first byte go out at once; the rest only after the stall.
+          response.write(text.slice(0, 1));
+          await sleep(answer.stallMs);
+          if (!response.destroyed) response.end(text.slice(1));
+        } else {
+          response.end(text);
+        }
       }
     } catch (error) {
       if (!response.headersSent) response.writeHead(500, { ...cors, "Content-Type": "application/json" });
