@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/dispatcher.hpp"
 #include "shell/vesk_update.hpp"
 #include "vesk/app_identity.hpp"
 #include "vesk/permissions.hpp"
@@ -23,10 +24,6 @@
 #include "webshell/opener_plugin.hpp"
 #include "webshell/path_plugin.hpp"
 
-#if __has_include("shell/dispatcher.hpp")
-#include "shell/dispatcher.hpp"
-#define VESK_HAVE_DISPATCHER 1
-#endif
 
 namespace vesk::shell {
 
@@ -155,10 +152,8 @@ void on_run_event(const webshell::AppHandle&, const webshell::RunEvent& event) {
 void run_with(std::span<char* const> args, RunParts parts) {
   webshell::AppBuilder builder;
   webshell::CommandHandler handler = std::move(parts.handler);
-#ifdef VESK_HAVE_DISPATCHER
   if (!handler) handler = [](webshell::Invocation& call) { return dispatch_invoke(call); };
-#endif
-  if (handler) builder.invoke_handler(std::move(handler));
+  builder.invoke_handler(std::move(handler));
   static_assert(config::plugin_order.size() == 3);
   builder.plugin(std::make_unique<webshell::FsPlugin>());
   builder.plugin(std::make_unique<webshell::OpenerPlugin>());

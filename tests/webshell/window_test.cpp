@@ -240,6 +240,51 @@ TEST_F(WindowTest, NavigationAwayAndNewWindowsAreBlocked) {
   EXPECT_EQ(*bridge, "object");
 }
 
+TEST_F(WindowTest, TheOpenerTakesOverLinksThatWouldOpenANewWindow) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  // Addresses the opener's scope refuses, so nothing is really opened during the test.
+  auto taken = session->execute(R"JS(
+    const cases = [
+      ['blank target', { href: 'http://example.invalid/a', target: '_blank' }, {}],
+      ['mailto', { href: 'mailto:hrac@example.invalid', target: '_blank' }, {}],
+      ['ctrl', { href: 'http://example.invalid/b' }, { ctrlKey: true }],
+      ['shift', { href: 'http://example.invalid/c' }, { shiftKey: true }],
+      ['plain link', { href: 'http://example.invalid/d' }, {}],
+      ['meta key', { href: 'http://example.invalid/e', target: '_blank' }, { metaKey: true }],
+      ['alt key', { href: 'http://example.invalid/f', target: '_blank' }, { altKey: true }],
+      ['middle button', { href: 'http://example.invalid/g', target: '_blank' }, { button: 1 }],
+      ['other scheme', { href: 'ftp://example.invalid/h', target: '_blank' }, {}],
+      ['inside a link', { href: 'http://example.invalid/j', target: '_blank', inner: true }, {}],
+    ];
+    const result = {};
+    for (const [name, link, modifiers] of cases) {
+      const a = document.createElement('a');
+      a.href = link.href;
+      if (link.target) a.target = link.target;
+      const span = document.createElement('span');
+      a.appendChild(span);
+      document.body.appendChild(a);
+      const event = new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...modifiers });
+      const target = link.inner ? span : a;
+      target.dispatchEvent(event);
+      result[name] = event.defaultPrevented;
+      a.remove();
+    }
+    return result;
+  )JS");
+  ASSERT_TRUE(taken) << taken.error();
+  const nlohmann::json expected = {
+      {"blank target", true}, {"mailto", true},  {"ctrl", true},          {"shift", true},
+      {"plain link", false},  {"meta key", false}, {"alt key", false},    {"middle button", false},
+      {"other scheme", false}, {"inside a link", true},
+  };
+  for (const auto& [name, value] : expected.items()) EXPECT_EQ((*taken)[name], value) << name;
+  auto url = session->command("GET", "/url");
+  ASSERT_TRUE(url) << url.error();
+  EXPECT_EQ(*url, "vesk://app/index.html");
+}
+
 TEST_F(WindowTest, SiteDataSurvivesARestart) {
   int first_visits = -1;
   {

@@ -15,11 +15,8 @@
 
 #include "fixture_interface.hpp"
 #include "shell/app_run.hpp"
-
-#if __has_include("shell/dispatcher.hpp")
 #include "shell/dispatcher.hpp"
-#define VESK_HAVE_DISPATCHER 1
-#endif
+
 
 namespace {
 
@@ -57,11 +54,7 @@ bool test_command(vesk::webshell::Invocation& call) {
     call.app.request_exit(7);
     return true;
   }
-#ifdef VESK_HAVE_DISPATCHER
   return vesk::shell::dispatch_invoke(call);
-#else
-  return false;
-#endif
 }
 
 }  // namespace
