@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 werror=OFF
 [ "${1:-}" = "--werror" ] && werror=ON
+if [ -f tests/standin/package.json ]; then
+  (cd tests/standin && npm ci --no-audit --no-fund </dev/null)
+fi
 if [ -f ui/package.json ]; then
   (cd ui && npm ci --no-audit --no-fund </dev/null && npm run build </dev/null)
 fi
