@@ -97,6 +97,7 @@ int main() {
             << world.server().port() << "\n";
 
   // Ours: the full Minecraft + Fabric installation into an empty folder.
+  const std::size_t connections_at_start = world.server().connection_count();
   const long rss_before = current_rss_kib();
   reset_peak_rss();
   auto start = Clock::now();
@@ -104,6 +105,7 @@ int main() {
       vesk::install::install_minecraft_fabric(world.client(), work.root() / "ours", true, world.sources());
   const double ours = seconds_since(start);
   const long peak = peak_rss_kib();
+  const std::size_t our_connections = world.server().connection_count() - connections_at_start;
   if (!installed) {
     std::cerr << "installer: " << installed.error() << "\n";
     return 1;
@@ -124,15 +126,18 @@ int main() {
   }
   std::filesystem::create_directories(work.root() / "aria2");
   std::filesystem::create_directories(work.root() / "curl");
+  const std::size_t connections_before_aria2 = world.server().connection_count();
   start = Clock::now();
   const int aria2_status = run("aria2c -q -j12 -x1 --file-allocation=none --allow-overwrite=true --auto-file-renaming=false"
                                " --ca-certificate='" + ca + "' --dir='" + (work.root() / "aria2").string() +
                                "' --input-file='" + (work.root() / "aria2.txt").string() + "'");
   const double aria2 = seconds_since(start);
+  const std::size_t aria2_connections = world.server().connection_count() - connections_before_aria2;
   start = Clock::now();
   const int curl_status = run("cd '" + (work.root() / "curl").string() + "' && curl -s --no-progress-meter --fail --parallel --parallel-max 12"
                               " --cacert '" + ca + "' -K '" + (work.root() / "curl.txt").string() + "'");
   const double curl = seconds_since(start);
+  const std::size_t curl_connections = world.server().connection_count() - connections_before_aria2 - aria2_connections;
 
   std::printf("\nDownload of %zu files (%.1f MiB) over loopback TLS\n", world.game_file_urls.size(), mib);
   std::printf("  ours (install_minecraft_fabric, verified): %7.2f s  %7.1f MiB/s\n", ours, mib / ours);
@@ -140,6 +145,8 @@ int main() {
               aria2, mib / aria2, ours / aria2);
   std::printf("  curl --parallel-max 12 (exit %d):          %7.2f s  %7.1f MiB/s  ours/curl  = %.2f\n", curl_status, curl,
               mib / curl, ours / curl);
+  std::printf("  TLS connections opened: ours %zu, aria2c %zu, curl %zu\n", our_connections, aria2_connections,
+              curl_connections);
   std::printf("  our peak RSS during the install: %.1f MiB (%.1f MiB above the %.1f MiB before it;"
               " the in-process server is included)\n",
               static_cast<double>(peak) / 1024.0, static_cast<double>(peak - rss_before) / 1024.0,

@@ -35,6 +35,11 @@ class LaunchPlanTest : public ::testing::Test {
     home_rel_ = std::filesystem::relative(*home, base_->root());
     ASSERT_TRUE(install_minecraft_fabric(world_->client(), base_->root(), true, world_->sources()));
   }
+  void SetUp() override {
+    if (world_ == nullptr || base_ == nullptr) {
+      GTEST_FAIL() << "the installed world could not be prepared";
+    }
+  }
   static void TearDownTestSuite() {
     delete base_;
     delete world_;
