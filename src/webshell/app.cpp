@@ -503,7 +503,7 @@ const AppHandle& App::handle() const { return impl_->handle; }
 
 void App::run(RunEventCallback on_event) {
   impl_->on_event = std::move(on_event);
-  g_idle_add_full(G_PRIORITY_HIGH_IDLE, &Impl::on_ready, impl_.get(), nullptr);
+  post_to_ui_thread([impl = impl_.get()] { Impl::on_ready(impl); });
   gtk_main();
   std::fflush(nullptr);
   std::exit(impl_->exit_code);

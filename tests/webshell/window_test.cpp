@@ -285,6 +285,23 @@ TEST_F(WindowTest, TheOpenerTakesOverLinksThatWouldOpenANewWindow) {
   EXPECT_EQ(*url, "vesk://app/index.html");
 }
 
+TEST_F(WindowTest, CallsPendingAcrossAReloadAreSettledAndThePageWorksAfter) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  auto started = session->execute(
+      "for (let i = 0; i < 5; i += 1) window.__VESK__.invoke('test_later', {}); "
+      "window.__VESK__.invoke('test_drop', {}); document.body.dataset.done = ''; location.reload(); return true;");
+  ASSERT_TRUE(started) << started.error();
+  auto done = session->wait_for("return document.body && document.body.dataset.done === '1'", page_timeout);
+  ASSERT_TRUE(done) << done.error();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the old page's answers arrive now
+  auto later = session->execute_async(
+      "const d = arguments[0]; window.__VESK__.invoke('test_later', {}).then((v) => d(v), (e) => d(String(e)));");
+  ASSERT_TRUE(later) << later.error();
+  EXPECT_EQ(*later, (nlohmann::json{{"thread", "worker"}}));
+  EXPECT_FALSE(process_ended(app_pid()));
+}
+
 TEST_F(WindowTest, SiteDataSurvivesARestart) {
   int first_visits = -1;
   {
