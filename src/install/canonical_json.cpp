@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace vesk::install {
@@ -33,10 +35,59 @@ void write_string(std::string& out, const std::string& text) {
   out += '"';
 }
 
+// Shortest round-trip digits, laid out as the maker's JSON writer lays them out:
+// "1.0", "0.001", "12.5", "1e300", "1.5e-7" (no '+', no leading exponent zeros).
 void write_double(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  if (text.starts_with('-')) {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  const auto e = text.find('e');
+  std::string digits(1, text[0]);
+  if (text.size() > 1 && text[1] == '.') {
+    digits.append(text.substr(2, e - 2));
+  }
+  std::string_view exponent_text = text.substr(e + 1);
+  const bool negative_exponent = exponent_text.starts_with('-');
+  if (exponent_text.starts_with('-') || exponent_text.starts_with('+')) {
+    exponent_text.remove_prefix(1);
+  }
+  int exponent = 0;
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  if (negative_exponent) {
+    exponent = -exponent;
+  }
+  const int length = static_cast<int>(digits.size());
+  const int point = exponent + 1;  // 10^(point-1) <= |value| < 10^point
+  const int zeros = point - length;
+  if (zeros >= 0 && point <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(zeros), '0');
+    out += ".0";
+  } else if (point > 0 && point <= 16) {
+    out.append(digits, 0, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(point));
+  } else if (point > -5 && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (length > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += std::to_string(point - 1);
+  }
 }
 
 void write_value(std::string& out, const nlohmann::json& value) {

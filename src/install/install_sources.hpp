@@ -1,6 +1,7 @@
 #pragma once
 // Where the installers fetch from and which digests identify the approved files.
-// Defaults are the build settings; tests pass their fixture's values. Plain value.
+// Defaults are the build settings; tests pass their fixture's values. Plain values,
+// thread-safe to share once built.
 
 #include <string>
 

@@ -76,6 +76,24 @@ TEST_F(DownloadTest, FailuresGiveTheirTextKeepTheOldTargetAndLeaveNoTemporary) {
   }
 }
 
+TEST_F(DownloadTest, StalledBodyEndsAtTheIdleLimitAndCleansUp) {
+  routines::HttpClientOptions options;
+  options.idle_limit = std::chrono::milliseconds(300);
+  auto client = world().make_client(options);
+  ASSERT_TRUE(client) << client.error();
+  const std::string body(64 * 1024, 's');
+  ServerResponse stalled = body_response(body);
+  stalled.stall_after_bytes = 1000;
+  stalled.stall_for = std::chrono::milliseconds(5000);
+  world().server().route("/stall", [stalled](const ServerRequest&) { return stalled; });
+  tree_.write("s.bin", "old");
+  const auto result = download_file(*client, tree_.root(), "s.bin", url_of("/stall"), sha1_hex(body), body.size());
+  ASSERT_FALSE(result);
+  EXPECT_FALSE(result.error().empty());
+  EXPECT_EQ(TempTree::read(tree_.root() / "s.bin"), "old");
+  EXPECT_EQ(tree_.count_with_prefix(tree_.root(), ".poltaru-part-"), 0u);
+}
+
 TEST_F(DownloadTest, SuccessReplacesTheTargetAndCountsBytes) {
   const std::string body = "fresh bytes";
   world().server().route("/ok", [body](const ServerRequest&) { return body_response(body); });
