@@ -156,6 +156,23 @@ describe("poll schedule", () => {
     await eventually(polls, (n) => n === 3);
   });
 
+  it("a redraw while the code is shown starts the wait again", async () => {
+    app = await openWithClock();
+    await standin.world({ deviceCode: { approveAfterPolls: null } });
+    await answerStart(challenge());
+    await standin.override({ method: "POST", path: "/api/v1/auth/microsoft", status: 200, body: { state: "pending" } });
+    await startSignIn(app.page);
+    await app.page.getByText("ABCD-EFGH").waitFor();
+    await app.page.clock.runFor(4_000);
+    await app.page.getByLabel("Keep me signed in on this device").uncheck();
+    await app.page.clock.runFor(4_000);
+    await settle();
+    expect(await polls(), "4 s after the redraw").toBe(0);
+    await app.page.clock.runFor(1_000);
+    await eventually(polls, (n) => n === 1);
+    expect(await app.page.getByRole("alert").count()).toBe(0);
+  });
+
   it("keeps polling when signed_in comes without a token", async () => {
     app = await openWithClock();
     await standin.world({ deviceCode: { approveAfterPolls: null } });
@@ -206,6 +223,38 @@ describe("poll schedule", () => {
     await settle();
     expect(await polls()).toBe(0);
     expect(await app.page.getByRole("alert").count()).toBe(0);
+  });
+
+  it("cancel during a poll in flight aborts it without a message", async () => {
+    app = await openWithClock();
+    await answerStart(challenge());
+    const held = await standin.override({ method: "POST", path: "/api/v1/auth/microsoft", times: 1, hold: true });
+    await startSignIn(app.page);
+    await app.page.getByText("ABCD-EFGH").waitFor();
+    await app.page.clock.runFor(5_000);
+    await eventually(() => standin.held(held), (n) => n === 1);
+    await app.page.getByRole("button", { name: "Cancel" }).click();
+    await standin.release(held);
+    await settle();
+    expect(await app.page.getByRole("alert").count()).toBe(0);
+    await app.page.getByRole("button", { name: "Sign in with Microsoft" }).waitFor();
+  });
+
+  it("a poll that gets no answer in 65 s fails with the time-out text", async () => {
+    app = await openWithClock();
+    await answerStart(challenge());
+    const held = await standin.override({ method: "POST", path: "/api/v1/auth/microsoft", times: 1, hold: true });
+    await startSignIn(app.page);
+    await app.page.getByText("ABCD-EFGH").waitFor();
+    await app.page.clock.runFor(5_000);
+    await eventually(() => standin.held(held), (n) => n === 1);
+    await app.page.clock.runFor(64_000);
+    await settle();
+    expect(await app.page.getByRole("alert").count()).toBe(0);
+    await app.page.clock.runFor(1_000);
+    await expect.poll(() => app!.page.getByRole("alert").textContent()).toBe("The operation timed out.");
+    await standin.release(held);
+    await app.page.getByRole("button", { name: "Sign in with Microsoft" }).waitFor();
   });
 
   it("opens the verification page through the opener", async () => {
