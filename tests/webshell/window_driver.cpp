@@ -65,7 +65,8 @@ std::expected<nlohmann::json, std::string> value_of(const std::expected<Loopback
 }  // namespace
 
 std::expected<LoopbackAnswer, std::string> loopback_request(std::uint16_t port, std::string_view method,
-                                                            std::string_view path, std::string_view body) {
+                                                            std::string_view path, std::string_view body,
+                                                            std::chrono::milliseconds timeout) {
   auto fd = connect_loopback(port);
   if (!fd) return std::unexpected(fd.error());
   std::ostringstream request;
@@ -86,7 +87,7 @@ std::expected<LoopbackAnswer, std::string> loopback_request(std::uint16_t port, 
   char buffer[65536];
   for (;;) {
     pollfd waiting{*fd, POLLIN, 0};
-    if (::poll(&waiting, 1, 120'000) <= 0) {
+    if (::poll(&waiting, 1, static_cast<int>(timeout.count())) <= 0) {
       ::close(*fd);
       return std::unexpected("no answer from the WebDriver");
     }
@@ -200,11 +201,12 @@ WebDriver::~WebDriver() {
 }
 
 std::expected<std::unique_ptr<WebDriverSession>, std::string> WebDriver::open(const std::string& binary,
-                                                                              std::vector<std::string> args) {
+                                                                              std::vector<std::string> args,
+                                                                              std::chrono::milliseconds timeout) {
   nlohmann::json capabilities = {
       {"capabilities",
        {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
-  auto value = value_of(loopback_request(port_, "POST", "/session", capabilities.dump()));
+  auto value = value_of(loopback_request(port_, "POST", "/session", capabilities.dump(), timeout));
   if (!value) return std::unexpected(value.error());
   if (!value->is_object() || !value->contains("sessionId")) return std::unexpected("no session id: " + value->dump());
   return std::make_unique<WebDriverSession>(port_, value->at("sessionId").get<std::string>());

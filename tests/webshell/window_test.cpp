@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -335,6 +336,16 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProcess) {
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(ended) << "the process outlived its window";
+}
+
+TEST_F(WindowTest, WithoutTheFlagAutomationStaysOff) {
+  // The program starts and shows its window, but the driver never gets a session on it.
+  auto session = driver_->open(VESK_FIXTURE_APP, {}, std::chrono::seconds(8));
+  EXPECT_FALSE(session) << "a session on a program started without --automation";
+  std::uint32_t pid = app_pid();
+  ASSERT_NE(pid, 0u) << "the program never started";
+  EXPECT_FALSE(process_ended(pid));
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 // Runs the fixture program directly and collects its exit and standard error.
