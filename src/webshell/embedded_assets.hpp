@@ -21,13 +21,19 @@ struct EmbeddedAsset {
 class AssetTable {
  public:
   constexpr AssetTable() = default;
-  constexpr explicit AssetTable(std::span<const EmbeddedAsset> entries) : entries_(entries) {}
+  constexpr explicit AssetTable(std::span<const EmbeddedAsset> entries,
+                                std::span<const std::string_view> script_hashes = {})
+      : entries_(entries), script_hashes_(script_hashes) {}
 
   [[nodiscard]] const EmbeddedAsset* find(std::string_view path) const;
   std::span<const EmbeddedAsset> entries() const { return entries_; }
+  // One content-security-policy hash source ("'sha256-<base64>'") per script file, in path
+  // order. Kept for a policy; the application sets none.
+  std::span<const std::string_view> script_hashes() const { return script_hashes_; }
 
  private:
   std::span<const EmbeddedAsset> entries_;
+  std::span<const std::string_view> script_hashes_;
 };
 
 // Decompresses one entry; a corrupt stream gives an error text, never partial bytes.

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <set>
 
+#include "common/base64.hpp"
+#include "common/digest.hpp"
 #include "fixture_interface.hpp"
 #include "webshell/content_type.hpp"
 #include "webshell/embedded_assets.hpp"
@@ -62,6 +64,26 @@ TEST(EmbeddedAssets, ACorruptOrTruncatedStreamIsAnErrorNotPartialBytes) {
   Bytes trailing(index->compressed.begin(), index->compressed.end());
   trailing.push_back(0);
   EXPECT_FALSE(decompress(EmbeddedAsset{"/trailing", trailing}));
+}
+
+TEST(EmbeddedAssets, EveryScriptHasItsHashSource) {
+  const AssetTable& table = testing::fixture_interface();
+  std::vector<std::string> expected;
+  for (const EmbeddedAsset& asset : table.entries()) {
+    if (!asset.path.ends_with(".js")) continue;
+    auto bytes = decompress(asset);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto hex = digest_hex(DigestKind::sha256, *bytes);
+    ASSERT_TRUE(hex);
+    Bytes raw;
+    for (std::size_t i = 0; i < hex->size(); i += 2)
+      raw.push_back(static_cast<std::uint8_t>(std::stoi(hex->substr(i, 2), nullptr, 16)));
+    expected.push_back("'sha256-" + base64_encode(raw) + "'");
+  }
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::string> listed(table.script_hashes().begin(), table.script_hashes().end());
+  EXPECT_EQ(listed, expected);
+  for (const std::string& hash : listed) EXPECT_EQ(hash.size(), 53u) << hash;
 }
 
 TEST(ContentType, FollowsTheExtension) {

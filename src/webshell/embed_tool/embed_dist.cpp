@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <brotli/encode.h>
+#include <openssl/evp.h>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,18 @@ bool write_file(const fs::path& path, const std::string& content) {
   return !error;
 }
 
+// "'sha256-<base64>'", the hash source a content-security policy names a script by.
+std::string script_hash(const std::vector<std::uint8_t>& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  unsigned char encoded[128];
+  int written = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
+  return "'sha256-" + std::string(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(written)) + "'";
+}
+
+bool is_script(const std::string& path) { return path.size() > 3 && path.compare(path.size() - 3, 3, ".js") == 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,12 +110,14 @@ int main(int argc, char** argv) {
   std::ostringstream blobs_asm;
   std::ostringstream table;
   std::vector<std::size_t> sizes;
+  std::vector<std::string> hashes;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     std::vector<std::uint8_t> input;
     if (!read_file(entries[i].source, input)) {
       std::cerr << "vesk_embed_dist: cannot read " << entries[i].source << "\n";
       return 1;
     }
+    if (is_script(entries[i].path)) hashes.push_back(script_hash(input));
     std::size_t encoded_size = BrotliEncoderMaxCompressedSize(input.size());
     if (encoded_size == 0) encoded_size = input.size() + 1024;
     std::vector<std::uint8_t> encoded(encoded_size);
@@ -140,11 +155,18 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < entries.size(); ++i)
       source << "    {" << c_string_literal(entries[i].path) << ", {vesk_embedded_" << tag << "_" << i << ", "
              << sizes[i] << "u}},\n";
-    source << "};\n}  // namespace\n\n";
+    source << "};\n";
+    if (!hashes.empty()) {
+      source << "const std::string_view script_hashes[] = {\n";
+      for (const std::string& hash : hashes) source << "    " << c_string_literal(hash) << ",\n";
+      source << "};\n";
+    }
+    source << "}  // namespace\n\n";
   }
   source << "namespace " << name_space << " {\n\nconst vesk::webshell::AssetTable& " << function << "() {\n"
          << (entries.empty() ? "  static const vesk::webshell::AssetTable table;\n"
-                             : "  static const vesk::webshell::AssetTable table{entries};\n")
+                             : hashes.empty() ? "  static const vesk::webshell::AssetTable table{entries};\n"
+                                              : "  static const vesk::webshell::AssetTable table{entries, script_hashes};\n")
          << "  return table;\n}\n\n}  // namespace " << name_space << "\n";
 
   std::ostringstream header;
