@@ -2,7 +2,8 @@
 // objects of 1-200 KiB and about a hundred libraries) served over loopback TLS. Our
 // installer, `aria2c -j12` and `curl --parallel --parallel-max 12` fetch the same
 // files from the same server in one run; then hash_file_hex against `openssl dgst`
-// on a 1 GiB file. Prints wall times, ratios and our peak memory.
+// on a 1 GiB file. Prints wall times, ratios and our peak memory. VESK_BENCH_ASSETS and
+// VESK_BENCH_LIBRARIES shrink the world for a quick run.
 
 #include <fcntl.h>
 #include <unistd.h>
