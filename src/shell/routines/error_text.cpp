@@ -26,7 +26,11 @@ std::string json_error_text(const nlohmann::json::exception& error) {
 
 std::string clock_error_text() { return "second time provided was later than self"; }
 
-std::string join_paths_error_text(const platform::PathListError& /*error*/) { return "path segment contains `\"`"; }
+// The Windows rule can refuse only a double quote; the POSIX rule refuses its separator.
+std::string join_paths_error_text(const platform::PathListError& error) {
+  if (error.offending == ':') return "path segment contains separator `:`";
+  return "path segment contains `\"`";
+}
 
 std::string regex_error_text(const std::regex_error& error) { return error.what(); }
 
