@@ -15,6 +15,7 @@
 #include "platform/process.hpp"
 #include "shell/routines/runtime_busy.hpp"
 #include "shell/routines/runtime_root.hpp"
+#include "vesk/updater.hpp"
 
 namespace vesk::shell {
 
@@ -327,6 +328,7 @@ std::expected<void, std::string> UpdaterPlugin::initialize(const webshell::Plugi
   UpdaterEnvironment environment;
   environment.settings = std::move(*settings);
   environment.current_version = setup.config.version;
+  environment.request_timeout = std::chrono::duration_cast<std::chrono::milliseconds>(config::updater_request_timeout);
   set_updater_environment(std::move(environment));
   return {};
 }

@@ -128,15 +128,17 @@ struct App::Impl {
     std::string uri = webkit_uri_scheme_request_get_uri(request);
     const char* raw_path = webkit_uri_scheme_request_get_path(request);
     std::string path = raw_path ? raw_path : "/";
+    bool decodable = true;
     if (char* decoded = g_uri_unescape_string(path.c_str(), nullptr)) {
       path = decoded;
       g_free(decoded);
     } else {
-      path.clear();
+      decodable = false;  // a broken escape names no file
     }
     if (path.empty() || path == "/") path = "/index.html";
-    const EmbeddedAsset* asset =
-        is_app_origin_uri(uri) && self->context.assets ? self->context.assets->find(path) : nullptr;
+    const EmbeddedAsset* asset = decodable && is_app_origin_uri(uri) && self->context.assets
+                                     ? self->context.assets->find(path)
+                                     : nullptr;
     if (!asset) {
       respond(request, 404, "Not Found", "text/plain; charset=utf-8", Bytes{'N', 'o', 't', ' ', 'F', 'o', 'u', 'n', 'd'});
       return;
@@ -505,8 +507,17 @@ void App::run(RunEventCallback on_event) {
   impl_->on_event = std::move(on_event);
   post_to_ui_thread([impl = impl_.get()] { Impl::on_ready(impl); });
   gtk_main();
+  // Let WebKit close its helper processes (site data is written out), then end at once:
+  // work still running on other threads (a download, a child process) is abandoned rather
+  // than waited for, so closing the window always ends the application.
+  for (auto& window : impl_->windows)
+    if (window->window) gtk_widget_destroy(std::exchange(window->window, nullptr));
+  g_object_unref(impl_->web_context);
+  impl_->web_context = nullptr;
+  for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
   std::fflush(nullptr);
-  std::exit(impl_->exit_code);
+  std::_Exit(impl_->exit_code);
 }
 
 }  // namespace vesk::webshell
