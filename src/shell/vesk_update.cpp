@@ -369,4 +369,27 @@ std::expected<void, std::string> install_vesk_update(const webshell::AppHandle& 
   return updater.download_and_install(**offer);
 }
 
+std::vector<CommandSpec> update_commands() {
+  std::vector<CommandSpec> specs;
+  specs.push_back(CommandSpec{
+      "check_vesk_update", CommandRuns::blocking_pool, true, std::nullopt,
+      with_arguments(
+          [](const webshell::AppHandle& app) -> CommandResult {
+            auto offered = check_vesk_update(app);
+            if (!offered) return std::unexpected(std::move(offered.error()));
+            return value_or_null(*offered);
+          },
+          arg::app)});
+  specs.push_back(CommandSpec{
+      "install_vesk_update", CommandRuns::blocking_pool, true, std::nullopt,
+      with_arguments(
+          [](const webshell::AppHandle& app, const std::string& expected_version) -> CommandResult {
+            auto installed = install_vesk_update(app, expected_version);
+            if (!installed) return std::unexpected(std::move(installed.error()));
+            return nlohmann::ordered_json(nullptr);
+          },
+          arg::app, arg::string("expectedVersion"))});
+  return specs;
+}
+
 }  // namespace vesk::shell

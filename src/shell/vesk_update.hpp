@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/command_spec.hpp"
 #include "shell/routines/http_client.hpp"
 #include "webshell/invocation.hpp"
 #include "webshell/plugin.hpp"
@@ -100,5 +101,9 @@ void set_updater_environment(UpdaterEnvironment environment);
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> check_vesk_update(const webshell::AppHandle& app);
 [[nodiscard]] std::expected<void, std::string> install_vesk_update(const webshell::AppHandle& app,
                                                                    const std::string& expected_version);
+
+// The dispatcher's entries for the two commands: `check_vesk_update` {app} answering the
+// offered version or null, and `install_vesk_update` {app, expectedVersion} answering null.
+[[nodiscard]] std::vector<CommandSpec> update_commands();
 
 }  // namespace vesk::shell

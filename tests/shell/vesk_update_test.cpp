@@ -378,6 +378,35 @@ TEST_F(UpdateTest, AMovedOfferAnswersUpdateChanged) {
   EXPECT_EQ(*check, "0.1.62");
 }
 
+TEST_F(UpdateTest, TheDispatcherEntriesDecodeTheirArgumentsAndAnswer) {
+  install_environment(key_);
+  serve_manifest("0.1.61", sign(installer_, key_, comment_for("0.1.61"), false));
+  std::vector<CommandSpec> specs = update_commands();
+  ASSERT_EQ(specs.size(), 2u);
+  EXPECT_EQ(specs[0].name, "check_vesk_update");
+  EXPECT_EQ(specs[1].name, "install_vesk_update");
+  webshell::AppHandle handle = app();
+  auto run = [&](const CommandSpec& spec, nlohmann::json args) {
+    std::variant<nlohmann::json, webshell::Bytes> payload = std::move(args);
+    return spec.body(CommandCall{spec.name, &payload, &handle});
+  };
+  auto offered = run(specs[0], nlohmann::json::object());
+  ASSERT_TRUE(offered) << offered.error();
+  EXPECT_EQ(*offered, "0.1.61");
+  auto missing = run(specs[1], nlohmann::json::object());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(),
+            "invalid args `expectedVersion` for command `install_vesk_update`: command install_vesk_update missing "
+            "required key expectedVersion");
+  auto changed = run(specs[1], {{"expectedVersion", "0.1.62"}});
+  ASSERT_FALSE(changed);
+  EXPECT_EQ(changed.error(), "update_changed");
+  auto installed = run(specs[1], {{"expectedVersion", "0.1.61"}});
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(*installed, nullptr);
+  EXPECT_TRUE(exited_);
+}
+
 TEST(UpdaterSettings, TheConfiguredSettingsAreUsable) {
   webshell::AppContext context = build_app_context(webshell::AssetTable(std::span<const webshell::EmbeddedAsset>(
       std::array{webshell::EmbeddedAsset{"/index.html", {}}})));
