@@ -1,8 +1,10 @@
 #include "shell/app_run.hpp"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +152,8 @@ void on_run_event(const webshell::AppHandle&, const webshell::RunEvent& event) {
 }
 
 void run_with(std::span<char* const> args, RunParts parts) {
+  // A peer that closes a pipe or socket gives an error on the write, never a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   webshell::AppBuilder builder;
   webshell::CommandHandler handler = std::move(parts.handler);
   if (!handler) handler = [](webshell::Invocation& call) { return dispatch_invoke(call); };

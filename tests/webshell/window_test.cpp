@@ -338,6 +338,23 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProcess) {
   EXPECT_TRUE(ended) << "the process outlived its window";
 }
 
+TEST_F(WindowTest, AnExitRequestFromAnyThreadEndsTheProcess) {
+  auto session = open_app();
+  ASSERT_TRUE(session);
+  std::uint32_t pid = app_pid();
+  auto asked = session->execute_async(
+      "const d = arguments[0]; window.__VESK__.invoke('test_exit', {}).then(() => d('answered'), (e) => d(String(e)));");
+  session->forget();
+  ASSERT_TRUE(asked) << asked.error();
+  EXPECT_EQ(*asked, "answered");
+  bool ended = false;
+  for (int i = 0; i < 150 && !ended; ++i) {
+    ended = process_ended(pid);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(ended);
+}
+
 TEST_F(WindowTest, WithoutTheFlagAutomationStaysOff) {
   // The program starts and shows its window, but the driver never gets a session on it.
   auto session = driver_->open(VESK_FIXTURE_APP, {}, std::chrono::seconds(8));
