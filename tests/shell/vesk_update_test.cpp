@@ -81,7 +81,10 @@ class UpdateTest : public ::testing::Test {
   void TearDown() override {
     if (routines::runtime_busy_flag().load() && owns_flag_) routines::release_runtime_busy();
     server_.reset();
-    fs::remove_all(root_);
+    // A started installer may still be writing its marker.
+    std::error_code error;
+    for (int i = 0; i < 50 && fs::remove_all(root_, error) == static_cast<std::uintmax_t>(-1); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 
   KeyPair make_key(const std::string& name) {
@@ -405,6 +408,7 @@ TEST_F(UpdateTest, TheDispatcherEntriesDecodeTheirArgumentsAndAnswer) {
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(*installed, nullptr);
   EXPECT_TRUE(exited_);
+  EXPECT_TRUE(marker_appears());
 }
 
 TEST(UpdaterSettings, TheConfiguredSettingsAreUsable) {

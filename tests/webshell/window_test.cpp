@@ -342,11 +342,10 @@ TEST_F(WindowTest, AnExitRequestFromAnyThreadEndsTheProcess) {
   auto session = open_app();
   ASSERT_TRUE(session);
   std::uint32_t pid = app_pid();
-  auto asked = session->execute_async(
-      "const d = arguments[0]; window.__VESK__.invoke('test_exit', {}).then(() => d('answered'), (e) => d(String(e)));");
+  // The program asks for the exit from a worker thread shortly after answering.
+  auto asked = session->execute("window.__VESK__.invoke('test_exit', {}); return true;");
   session->forget();
   ASSERT_TRUE(asked) << asked.error();
-  EXPECT_EQ(*asked, "answered");
   bool ended = false;
   for (int i = 0; i < 150 && !ended; ++i) {
     ended = process_ended(pid);

@@ -51,7 +51,10 @@ bool test_command(vesk::webshell::Invocation& call) {
   }
   if (call.command == "test_exit") {
     call.reply.resolve(nullptr);
-    call.app.request_exit(7);
+    std::thread([request_exit = call.app.request_exit] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      request_exit(7);
+    }).detach();
     return true;
   }
   return vesk::shell::dispatch_invoke(call);
