@@ -316,8 +316,10 @@ std::expected<void, std::string> Updater::download_and_install(const UpdateOffer
   if (environment_.exit_process) {
     environment_.exit_process();
   } else {
+    // Directly, without the exit event and without waiting for other threads: this runs on a
+    // worker of the pool that static destruction would wait for.
     std::fflush(nullptr);
-    std::exit(0);
+    std::_Exit(0);
   }
   return {};
 }

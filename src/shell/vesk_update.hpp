@@ -9,7 +9,7 @@
 // Linux installer form: the update file is a self-contained installer program (an
 // executable, e.g. a shell-script installer) that is verified, written to a private
 // 0700 folder under the temporary folder, made executable and started with no arguments
-// and a cleared environment (display, locale and home kept); this process then exits with 0.
+// and a cleared environment (display, locale and home kept); this process then ends with 0.
 
 #include <chrono>
 #include <cstdint>
@@ -59,7 +59,7 @@ struct UpdaterEnvironment {
   std::filesystem::path temp_root = std::filesystem::temp_directory_path();
   // Starts the verified installer (already written, executable). Default: PosixProcess.
   std::function<std::expected<void, std::string>(const std::filesystem::path& installer)> start_installer;
-  // Ends the application after the installer started. Default: std::exit(0).
+  // Ends the application after the installer started. Default: std::_Exit(0).
   std::function<void()> exit_process;
 };
 
