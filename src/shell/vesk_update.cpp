@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "common/json_reader.hpp"
 #include "common/minisign.hpp"
 #include "platform/process.hpp"
 #include "shell/routines/runtime_busy.hpp"
@@ -239,12 +240,12 @@ std::expected<std::optional<UpdateOffer>, std::string> Updater::check() const {
       last_error = "Could not fetch a valid release JSON from the remote (" + routines::status_with_reason(head->status) + ")";
       continue;
     }
-    nlohmann::json manifest = nlohmann::json::parse(body, nullptr, false);
-    if (manifest.is_discarded()) {
-      last_error = "the update manifest is not valid JSON";
+    auto manifest = json::read_json(body);
+    if (!manifest) {
+      last_error = "the update manifest is not valid JSON: " + manifest.error().text();
       continue;
     }
-    return offer_from_manifest(manifest, environment_.current_version);
+    return offer_from_manifest(*manifest, environment_.current_version);
   }
   return std::unexpected(last_error);
 }

@@ -211,6 +211,11 @@ TEST_F(UpdateTest, CheckFailsWithTheUpdatersText) {
   auto no_platform = check_vesk_update(app());
   ASSERT_FALSE(no_platform);
   EXPECT_EQ(no_platform.error(), "the platform `linux-x86_64` was not found in the response `platforms` object");
+  server_->route(manifest_path,
+                 [](const ServerRequest&) { return ServerResponse::text(200, R"({"version":"0.1.61","version":"9.9.9"})"); });
+  auto repeated = check_vesk_update(app());
+  ASSERT_FALSE(repeated);
+  EXPECT_TRUE(repeated.error().starts_with("the update manifest is not valid JSON: ")) << repeated.error();
   server_->route(manifest_path, [](const ServerRequest&) { return ServerResponse::text(500, "{}"); });
   auto failed = check_vesk_update(app());
   ASSERT_FALSE(failed);
