@@ -102,6 +102,27 @@ TEST_F(WindowTest, OpensTheEmbeddedIndexAtItsSizeAndKeepsItsMinimum) {
   EXPECT_EQ(shrunk->at("height"), 650) << shrunk->dump();
 }
 
+TEST_F(WindowTest, TheProgramOpensItsWindowOnItsEmbeddedInterface) {
+  auto session = driver_->open(VESK_PROGRAM, {"--automation"});
+  ASSERT_TRUE(session) << session.error();
+  auto rendered = (*session)->wait_for(
+      "const root = document.getElementById('root'); return root !== null && root.childElementCount > 0", page_timeout);
+  EXPECT_TRUE(rendered) << rendered.error();
+  auto url = (*session)->command("GET", "/url");
+  ASSERT_TRUE(url) << url.error();
+  EXPECT_EQ(*url, "vesk://app/index.html");
+  auto title = (*session)->command("GET", "/title");
+  ASSERT_TRUE(title) << title.error();
+  EXPECT_EQ(*title, "Wendrel Vesk");
+  auto rect = (*session)->command("GET", "/window/rect");
+  ASSERT_TRUE(rect) << rect.error();
+  EXPECT_EQ(rect->at("width"), 1280);
+  EXPECT_EQ(rect->at("height"), 900);
+  auto bridge = (*session)->execute("return typeof window.__VESK__.invoke");
+  ASSERT_TRUE(bridge) << bridge.error();
+  EXPECT_EQ(*bridge, "function");
+}
+
 TEST_F(WindowTest, PageCallsRoundTripThroughTheBridge) {
   auto session = open_app();
   ASSERT_TRUE(session);
