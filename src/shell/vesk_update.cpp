@@ -262,7 +262,13 @@ std::expected<void, std::string> Updater::download_and_install(const UpdateOffer
   auto client = updater_client(environment_, false);
   if (!client) return std::unexpected(client.error());
 
-  auto folder = PrivateFolder::create(environment_.temp_root);
+  std::filesystem::path temp_root = environment_.temp_root;
+  if (temp_root.empty()) {
+    std::error_code error;
+    temp_root = std::filesystem::temp_directory_path(error);
+    if (error) return std::unexpected("cannot find the temporary folder: " + error.message());
+  }
+  auto folder = PrivateFolder::create(temp_root);
   if (!folder) return std::unexpected(folder.error());
   const std::filesystem::path partial = folder->path() / "download.part";
   int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -56,7 +56,7 @@ struct UpdaterEnvironment {
   std::string current_version;                  // the application's own version
   std::chrono::milliseconds request_timeout{60'000};
   std::optional<routines::TestTransport> test_transport;
-  std::filesystem::path temp_root = std::filesystem::temp_directory_path();
+  std::filesystem::path temp_root;  // empty: the system's temporary folder
   // Starts the verified installer (already written, executable). Default: PosixProcess.
   std::function<std::expected<void, std::string>(const std::filesystem::path& installer)> start_installer;
   // Ends the application after the installer started. Default: std::_Exit(0).
