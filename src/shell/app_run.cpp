@@ -168,7 +168,12 @@ void run_with(std::span<char* const> args, RunParts parts) {
   builder.options(webshell::shell_options_from_args(args));
 
   webshell::AppContext context = build_context_on_thread(*parts.assets, std::move(parts.build_context));
-  auto app = std::move(builder).build(std::move(context));
+  std::expected<webshell::App, std::string> app = std::unexpected(std::string("unknown failure"));
+  try {
+    app = std::move(builder).build(std::move(context));
+  } catch (const std::exception& error) {
+    app = std::unexpected(std::string(error.what()));
+  }
   if (!app) fatal("building the application failed: " + app.error());
   app->run(on_run_event);
 }
