@@ -110,19 +110,11 @@ std::expected<std::filesystem::path, std::string> download_from_descriptor(const
                                                                            const std::filesystem::path& root,
                                                                            std::string_view rel,
                                                                            const nlohmann::json& entry) {
-  const auto* url = string_member(entry, "url");
-  if (url == nullptr) {
-    return std::unexpected(std::string("Chybí metadata: url"));
+  const auto fields = read_download_entry(entry, "Chybí velikost");
+  if (!fields) {
+    return std::unexpected(fields.error());
   }
-  const auto* sha1 = string_member(entry, "sha1");
-  if (sha1 == nullptr) {
-    return std::unexpected(std::string("Chybí metadata: sha1"));
-  }
-  const auto size = unsigned_member(entry, "size");
-  if (!size) {
-    return std::unexpected(std::string("Chybí velikost"));
-  }
-  return download_file(client, root, rel, *url, *sha1, size);
+  return download_file(client, root, rel, fields->url, fields->sha1, fields->size);
 }
 
 }  // namespace vesk::install

@@ -1,6 +1,7 @@
 #include "install/download_item.hpp"
 
 #include "install/file_digest.hpp"
+#include "shell/routines/json_fields.hpp"
 #include "shell/routines/safe_join.hpp"
 
 namespace vesk::install {
@@ -10,8 +11,6 @@ const nlohmann::json& null_json() {
   static const nlohmann::json null_value;
   return null_value;
 }
-
-std::string missing_metadata(std::string_view key) { return "Chybí metadata: " + std::string(key); }
 
 }  // namespace
 
@@ -65,36 +64,38 @@ const nlohmann::json& member_at(const nlohmann::json& value, std::string_view po
   return found != nullptr ? *found : null_json();
 }
 
-std::expected<const std::string*, std::string> require_string(const nlohmann::json& value, std::string_view key) {
-  const auto* text = string_member(value, key);
-  if (text == nullptr) {
-    return std::unexpected(missing_metadata(key));
-  }
-  return text;
-}
-
-std::expected<const nlohmann::json*, std::string> require_array(const nlohmann::json& value, std::string_view key) {
-  const auto& member = member_at(value, "/" + std::string(key));
-  if (!member.is_array()) {
-    return std::unexpected("Chybí seznam: " + std::string(key));
-  }
-  return &member;
-}
-
-std::expected<DownloadItem, std::string> parse_download_descriptor(std::string_view path, const nlohmann::json& entry) {
-  const auto* url = string_member(entry, "url");
-  if (url == nullptr) {
-    return std::unexpected(missing_metadata("url"));
-  }
-  const auto* sha1 = string_member(entry, "sha1");
-  if (sha1 == nullptr) {
-    return std::unexpected(missing_metadata("sha1"));
+std::expected<DownloadEntry, std::string> read_entry_digest(const nlohmann::json& entry,
+                                                            std::string_view missing_size_text) {
+  const auto sha1 = routines::required_str(entry, "sha1");
+  if (!sha1) {
+    return std::unexpected(sha1.error());
   }
   const auto size = unsigned_member(entry, "size");
   if (!size) {
-    return std::unexpected(std::string("Download size missing"));
+    return std::unexpected(std::string(missing_size_text));
   }
-  return DownloadItem{std::string(path), *url, *sha1, size};
+  return DownloadEntry{.url = {}, .sha1 = *sha1, .size = *size};
+}
+
+std::expected<DownloadEntry, std::string> read_download_entry(const nlohmann::json& entry,
+                                                              std::string_view missing_size_text) {
+  const auto url = routines::required_str(entry, "url");
+  if (!url) {
+    return std::unexpected(url.error());
+  }
+  auto fields = read_entry_digest(entry, missing_size_text);
+  if (fields) {
+    fields->url = *url;
+  }
+  return fields;
+}
+
+std::expected<DownloadItem, std::string> parse_download_descriptor(std::string_view path, const nlohmann::json& entry) {
+  const auto fields = read_download_entry(entry, "Download size missing");
+  if (!fields) {
+    return std::unexpected(fields.error());
+  }
+  return DownloadItem{std::string(path), std::string(fields->url), std::string(fields->sha1), fields->size};
 }
 
 std::expected<std::filesystem::path, std::string> check_download_entry(const std::filesystem::path& root,
@@ -104,15 +105,11 @@ std::expected<std::filesystem::path, std::string> check_download_entry(const std
   if (!path) {
     return std::unexpected(path.error());
   }
-  const auto* sha1 = string_member(entry, "sha1");
-  if (sha1 == nullptr) {
-    return std::unexpected(missing_metadata("sha1"));
+  const auto fields = read_entry_digest(entry, "Chybí velikost souboru");
+  if (!fields) {
+    return std::unexpected(fields.error());
   }
-  const auto size = unsigned_member(entry, "size");
-  if (!size) {
-    return std::unexpected(std::string("Chybí velikost souboru"));
-  }
-  if (!file_matches_digest(*path, *sha1, size)) {
+  if (!file_matches_digest(*path, fields->sha1, fields->size)) {
     return std::unexpected("Chybí nebo je poškozený soubor: " + std::string(rel) + ". Spusť opravu instalace.");
   }
   return std::move(*path);

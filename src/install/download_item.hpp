@@ -30,12 +30,20 @@ struct DownloadItem {
 // The same, telling a missing member (nullptr) from a present null.
 [[nodiscard]] const nlohmann::json* find_member_at(const nlohmann::json& value, std::string_view pointer);
 
-// "Chybí metadata: {key}" unless the value is an object whose member is a string.
-[[nodiscard]] std::expected<const std::string*, std::string> require_string(const nlohmann::json& value,
-                                                                           std::string_view key);
-// "Chybí seznam: {key}" unless the value is an object whose member is an array.
-[[nodiscard]] std::expected<const nlohmann::json*, std::string> require_array(const nlohmann::json& value,
-                                                                             std::string_view key);
+// The members of a download entry, read in place (they live as long as the entry).
+struct DownloadEntry {
+  std::string_view url;
+  std::string_view sha1;
+  std::uint64_t size = 0;
+};
+
+// "sha1" and "size" of an entry: "Chybí metadata: sha1" without a string sha1, the
+// caller's own text without an unsigned size (each reader names a missing size apart).
+[[nodiscard]] std::expected<DownloadEntry, std::string> read_entry_digest(const nlohmann::json& entry,
+                                                                        std::string_view missing_size_text);
+// The same after "url" ("Chybí metadata: url").
+[[nodiscard]] std::expected<DownloadEntry, std::string> read_download_entry(const nlohmann::json& entry,
+                                                                          std::string_view missing_size_text);
 
 // Missing url/sha1: "Chybí metadata: {key}"; missing size: "Download size missing".
 [[nodiscard]] std::expected<DownloadItem, std::string> parse_download_descriptor(std::string_view path,

@@ -1,6 +1,5 @@
 #include "install/fabric_profile.hpp"
 
-
 #include "common/digest.hpp"
 #include "install/canonical_json.hpp"
 
@@ -30,6 +29,18 @@ void remove_profile_time_fields(nlohmann::json& profile) {
     profile.erase("time");
     profile.erase("releaseTime");
   }
+}
+
+std::expected<void, std::string> require_pinned_profile(nlohmann::json& profile, std::string_view pinned_sha256,
+                                                        std::string_view digest_differs_text) {
+  if (!profile.is_object()) {
+    return std::unexpected(std::string("Invalid Fabric profile"));
+  }
+  remove_profile_time_fields(profile);
+  if (!fabric_profile_matches_pin(profile, pinned_sha256)) {
+    return std::unexpected(std::string(digest_differs_text));
+  }
+  return {};
 }
 
 }  // namespace vesk::install

@@ -1,6 +1,7 @@
 #pragma once
 // The loader profile's pin: SHA-256 over its canonical text. Pure functions, thread-safe.
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,12 @@ namespace vesk::install {
 
 // Drops the members the loader's metadata host refreshes on every answer.
 void remove_profile_time_fields(nlohmann::json& profile);
+
+// A loader profile read from the loader's host or from disk: "Invalid Fabric profile"
+// unless it is an object; its time fields are dropped and the rest must match the pin,
+// else the caller's own text.
+[[nodiscard]] std::expected<void, std::string> require_pinned_profile(nlohmann::json& profile,
+                                                                      std::string_view pinned_sha256,
+                                                                      std::string_view digest_differs_text);
 
 }  // namespace vesk::install

@@ -2,15 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <span>
-#include <system_error>
 #include <vector>
 
 #include "common/digest.hpp"
-#include "shell/routines/error_text.hpp"
 
 namespace vesk::install {
 namespace {
@@ -32,6 +28,8 @@ bool is_file_digest_text(std::string_view digest) {
   }
   return true;
 }
+
+bool is_sha1_text(std::string_view digest) { return digest.size() == 40 && is_file_digest_text(digest); }
 
 bool digest_equals(std::string_view computed, std::string_view expected) {
   if (computed.size() != expected.size()) {
@@ -56,21 +54,18 @@ std::expected<FileHash, std::string> hash_file_hex(FileHandle file, std::string_
   std::vector<std::uint8_t> buffer(io_piece_bytes);
   std::uint64_t total = 0;
   for (;;) {
-    const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
+    const auto n = file.read_some(buffer);
+    if (!n) {
+      return std::unexpected(n.error());
     }
-    if (n == 0) {
+    if (*n == 0) {
       break;
     }
-    total += static_cast<std::uint64_t>(n);
+    total += *n;
     if (total > limit) {
       return std::unexpected(std::string("Soubor překročil limit"));
     }
-    hasher->update(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+    hasher->update(std::span<const std::uint8_t>(buffer.data(), *n));
   }
   return FileHash{hasher->finish_hex(), total};
 }

@@ -20,6 +20,8 @@ inline constexpr std::size_t io_piece_bytes = 65536;
 
 // Exactly 40 or 64 characters 0-9, a-f, A-F.
 [[nodiscard]] bool is_file_digest_text(std::string_view digest);
+// Exactly 40 characters 0-9, a-f, A-F (a SHA-1 digest).
+[[nodiscard]] bool is_sha1_text(std::string_view digest);
 // Same length and equal without regard to ASCII letter case.
 [[nodiscard]] bool digest_equals(std::string_view computed, std::string_view expected);
 

@@ -9,9 +9,12 @@
 
 #include "install/download_all.hpp"
 #include "install/download_item.hpp"
+#include "install/failure.hpp"
+#include "install/file_digest.hpp"
 #include "install/metadata_files.hpp"
 #include "shell/routines/error_text.hpp"
 #include "shell/routines/http_client.hpp"
+#include "shell/routines/json_fields.hpp"
 #include "shell/routines/safe_join.hpp"
 
 namespace vesk::install {
@@ -20,9 +23,6 @@ namespace {
 constexpr std::string_view licence_prefix = "jre.bundle/Contents/Home/legal/";
 constexpr std::array<std::string_view, 4> licence_files = {"LICENSE", "ADDITIONAL_LICENSE_INFO", "ASSEMBLY_EXCEPTION",
                                                            "cldr.md"};
-
-using Failure = std::unexpected<std::string>;
-Failure fail(std::string text) { return Failure(std::move(text)); }
 
 bool is_module_name(std::string_view module) {
   if (module.empty() || module == "." || module == "..") {
@@ -163,14 +163,15 @@ std::expected<std::filesystem::path, std::string> install_java_runtime(const rou
     return fail("Java 25 is unavailable");
   }
   const auto& manifest_entry = member_at(*build, "/manifest");
-  const auto* sha1 = string_member(manifest_entry, "sha1");
-  if (sha1 == nullptr) {
-    return fail("Chybí metadata: sha1");
+  const auto sha1_text = routines::required_str(manifest_entry, "sha1");
+  if (!sha1_text) {
+    return fail(sha1_text.error());
   }
-  if (sha1->size() != 40 || !is_file_digest_text(*sha1)) {
+  const std::string sha1(*sha1_text);
+  if (!is_sha1_text(sha1)) {
     return fail("Invalid Java manifest hash");
   }
-  const std::string manifest_rel = "java/manifests/" + *sha1 + ".json";
+  const std::string manifest_rel = "java/manifests/" + sha1 + ".json";
   if (auto fetched = download_from_descriptor(client, root, manifest_rel, manifest_entry); !fetched) {
     return fail(fetched.error());
   }
@@ -185,7 +186,7 @@ std::expected<std::filesystem::path, std::string> install_java_runtime(const rou
   if (files->empty() || files->size() > max_java_manifest_entries) {
     return fail("Invalid Java manifest");
   }
-  auto home = routines::safe_join(root, "java/" + *sha1);
+  auto home = routines::safe_join(root, "java/" + sha1);
   if (!home) {
     return fail(home.error());
   }
@@ -196,9 +197,9 @@ std::expected<std::filesystem::path, std::string> install_java_runtime(const rou
   for (auto it = files->begin(); it != files->end(); ++it) {
     const std::string& name = it.key();
     const nlohmann::json& value = it.value();
-    const auto* type = string_member(value, "type");
-    if (type == nullptr) {
-      return fail("Chybí metadata: type");
+    const auto type = routines::required_str(value, "type");
+    if (!type) {
+      return fail(type.error());
     }
     if (*type == "directory") {
       const auto folder = routines::safe_join(*home, name);
@@ -221,11 +222,11 @@ std::expected<std::filesystem::path, std::string> install_java_runtime(const rou
         executables.push_back(name);
       }
     } else if (*type == "link") {
-      const auto* target = string_member(value, "target");
-      if (target == nullptr) {
-        return fail("Chybí metadata: target");
+      const auto target = routines::required_str(value, "target");
+      if (!target) {
+        return fail(target.error());
       }
-      links.push_back(JavaLink{name, *target});
+      links.push_back(JavaLink{name, std::string(*target)});
     } else {
       return fail("Unrecognized entry in Java distribution");
     }

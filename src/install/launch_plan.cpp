@@ -7,13 +7,16 @@
 
 #include "common/utf8.hpp"
 #include "install/download_item.hpp"
+#include "install/failure.hpp"
 #include "install/fabric_profile.hpp"
 #include "install/file_digest.hpp"
+#include "install/game_layout.hpp"
 #include "install/maven_path.hpp"
 #include "install/metadata_files.hpp"
 #include "install/rules.hpp"
 #include "platform/path_list.hpp"
 #include "shell/routines/error_text.hpp"
+#include "shell/routines/json_fields.hpp"
 #include "shell/routines/safe_join.hpp"
 
 namespace vesk::install {
@@ -22,10 +25,6 @@ namespace {
 constexpr std::string_view knot_main_class = "net.fabricmc.loader.impl.launch.knot.KnotClient";
 constexpr std::string_view vanilla_main_class = "net.minecraft.client.main.Main";
 constexpr std::uint64_t required_java_major = 25;
-
-using Failure = std::unexpected<std::string>;
-
-Failure fail(std::string text) { return Failure(std::move(text)); }
 
 bool is_plain_file(const std::filesystem::path& path) {
   std::error_code error;
@@ -64,27 +63,16 @@ class ClasspathBuilder {
 // Verifies the loader profile's libraries (Fabric mode) and enters them.
 std::expected<void, std::string> add_profile_libraries(const nlohmann::json& profile, const LaunchPlanRequest& request,
                                                        const std::string& os_version, ClasspathBuilder& classpath) {
-  const auto libraries = require_array(profile, "libraries");
+  const auto libraries = routines::required_array(profile, "libraries");
   if (!libraries) {
     return fail(libraries.error());
   }
-  for (const auto& library : **libraries) {
-    const auto allowed = rules_allow(library, os_version);
-    if (!allowed) {
-      return fail(allowed.error());
-    }
-    if (!*allowed) {
-      continue;
-    }
-    const auto name = require_string(library, "name");
-    if (!name) {
-      return fail(name.error());
-    }
-    const auto maven = maven_path(**name);
+  const AllowedEntryVisitor verify = [&](const nlohmann::json& library) -> std::expected<void, std::string> {
+    const auto maven = maven_library(library);
     if (!maven) {
       return fail(maven.error());
     }
-    const std::string rel = "libraries/" + *maven;
+    const std::string rel = library_rel(maven->path);
     const auto path = routines::safe_join(request.shared_dir, rel);
     if (!path) {
       return fail(path.error());
@@ -98,7 +86,7 @@ std::expected<void, std::string> add_profile_libraries(const nlohmann::json& pro
     } else if (const auto* sha1 = string_member(library, "sha1");
                sha1 != nullptr && find_member_at(library, "/sha256") == nullptr) {
       digest = *sha1;
-    } else if (**name == pinned_loader_library) {
+    } else if (maven->name == pinned_loader_library) {
       digest = request.pins.fabric_loader_library_sha256;
     } else {
       return fail("Chybí kontrolní součet knihovny Fabric");
@@ -108,8 +96,9 @@ std::expected<void, std::string> add_profile_libraries(const nlohmann::json& pro
       return fail("Neplatná Fabric knihovna: " + rel);
     }
     classpath.add_unique(*path);
-  }
-  return {};
+    return {};
+  };
+  return for_each_allowed(*libraries, os_version, verify);
 }
 
 // Verifies the game's libraries, enters them and counts the native archives.
@@ -117,39 +106,37 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
                                                              const LaunchPlanRequest& request,
                                                              const std::string& os_version,
                                                              ClasspathBuilder& classpath) {
-  const auto libraries = require_array(document, "libraries");
+  const auto libraries = routines::required_array(document, "libraries");
   if (!libraries) {
     return fail(libraries.error());
   }
   std::uint64_t natives = 0;
-  for (const auto& library : **libraries) {
-    const auto allowed = rules_allow(library, os_version);
-    if (!allowed) {
-      return fail(allowed.error());
-    }
-    if (!*allowed) {
-      continue;
-    }
+  const AllowedEntryVisitor verify = [&](const nlohmann::json& library) -> std::expected<void, std::string> {
     if (const auto* artifact = find_member_at(library, "/downloads/artifact")) {
-      const auto path_text = require_string(*artifact, "path");
+      const auto path_text = routines::required_str(*artifact, "path");
       if (!path_text) {
         return fail(path_text.error());
       }
-      if (is_skipped_native(**path_text)) {
-        continue;
+      if (is_skipped_native(*path_text)) {
+        return {};  // the whole library, its natives map included
       }
-      const auto verified = check_download_entry(request.shared_dir, "libraries/" + **path_text, *artifact);
+      const auto verified = check_download_entry(request.shared_dir, library_rel(*path_text), *artifact);
       if (!verified) {
         return fail(verified.error());
       }
       classpath.add_unique(*verified);
-      if ((*path_text)->ends_with("-natives-windows.jar")) {
+      if (path_text->ends_with("-natives-windows.jar")) {
         ++natives;
       }
     }
     if (find_member_at(library, "/natives/windows") != nullptr) {
       return fail("Tento profil vyžaduje samostatnou extrakci nativních knihoven");
     }
+    return {};
+  };
+  auto walked = for_each_allowed(*libraries, os_version, verify);
+  if (!walked) {
+    return fail(walked.error());
   }
   if (natives == 0) {
     return fail("Required native Minecraft libraries are missing.");
@@ -164,11 +151,11 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
   if (asset_index == nullptr) {
     return fail("Chybí asset index");
   }
-  const auto id = require_string(*asset_index, "id");
+  const auto id = routines::required_str(*asset_index, "id");
   if (!id) {
     return fail(id.error());
   }
-  const std::string index_rel = "assets/indexes/" + **id + ".json";
+  const std::string index_rel = asset_index_rel(*id);
   if (auto verified = check_download_entry(request.shared_dir, index_rel, *asset_index); !verified) {
     return fail(verified.error());
   }
@@ -181,19 +168,19 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
     return fail("Chybí assets");
   }
   for (const auto& object : *objects) {
-    const auto hash = require_string(object, "hash");
+    const auto hash = routines::required_str(object, "hash");
     if (!hash) {
       return fail(hash.error());
     }
-    const std::string& hash_text = **hash;
-    if (hash_text.size() != 40 || !is_file_digest_text(hash_text)) {
+    const std::string hash_text(*hash);
+    if (!is_sha1_text(hash_text)) {
       return fail("Neplatný asset hash");
     }
     const auto size = as_unsigned(find_member_at(object, "/size"));
     if (!size) {
       return fail("Chybí velikost assetu");
     }
-    const auto path = routines::safe_join(request.shared_dir, "assets/objects/" + hash_text.substr(0, 2) + "/" + hash_text);
+    const auto path = routines::safe_join(request.shared_dir, asset_object_rel(hash_text));
     if (!path) {
       return fail(path.error());
     }
@@ -201,7 +188,7 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
       return fail("Poškozený asset: " + hash_text);
     }
   }
-  return std::pair<std::string, std::uint64_t>{**id, objects->size()};
+  return std::pair<std::string, std::uint64_t>{std::string(*id), objects->size()};
 }
 
 // The Java runtime's version, checked to be the required major version.
@@ -237,41 +224,37 @@ std::expected<std::string, std::string> check_java(const LaunchPlanRequest& requ
 std::expected<nlohmann::json, std::string> settle_profile(const nlohmann::json& document,
                                                           const LaunchPlanRequest& request) {
   if (request.mode == LaunchMode::Vanilla) {
-    const auto id = require_string(document, "id");
+    const auto id = routines::required_str(document, "id");
     if (!id) {
       return fail(id.error());
     }
-    if (**id != game_version || !java_major_is_required(document)) {
+    if (*id != game_version || !java_major_is_required(document)) {
       return fail("Invalid vanilla profile");
     }
-    const auto main_class = require_string(document, "mainClass");
+    const auto main_class = routines::required_str(document, "mainClass");
     if (!main_class) {
       return fail(main_class.error());
     }
-    if (**main_class != vanilla_main_class) {
+    if (*main_class != vanilla_main_class) {
       return fail("Invalid vanilla profile");
     }
     return nlohmann::json{{"libraries", nlohmann::json::array()}, {"mainClass", vanilla_main_class}};
   }
-  const std::string profile_rel = std::string("versions/") + loader_profile_id + "/" + loader_profile_id + ".json";
-  auto profile = read_json_file(request.shared_dir, profile_rel);
+  auto profile = read_json_file(request.shared_dir, loader_profile_rel());
   if (!profile) {
     return fail(profile.error());
   }
-  if (!profile->is_object()) {
-    return fail("Invalid Fabric profile");
-  }
-  remove_profile_time_fields(*profile);
-  if (!fabric_profile_matches_pin(*profile, request.pins.fabric_profile_sha256)) {
-    return fail("Invalid pinned Fabric profile");
+  const auto& pin = request.pins.fabric_profile_sha256;
+  if (auto pinned = require_pinned_profile(*profile, pin, "Invalid pinned Fabric profile"); !pinned) {
+    return fail(pinned.error());
   }
   const auto check = [](const nlohmann::json& value, std::string_view key,
                         std::string_view expected) -> std::expected<void, std::string> {
-    const auto text = require_string(value, key);
+    const auto text = routines::required_str(value, key);
     if (!text) {
       return fail(text.error());
     }
-    if (**text != expected) {
+    if (*text != expected) {
       return fail("Invalid pinned Fabric profile");
     }
     return {};
@@ -400,7 +383,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   if (request.ram_mb > max_launch_ram_mb) {
     return fail("Pro první test nastav nejvýše 8192 MiB RAM");
   }
-  const std::string document_rel = std::string("versions/") + game_version + "/" + game_version + ".json";
+  const std::string document_rel = version_document_rel();
   const auto document_path = routines::safe_join(request.shared_dir, document_rel);
   if (!document_path) {
     return fail(document_path.error());
@@ -417,7 +400,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   if (!profile) {
     return fail(profile.error());
   }
-  const auto main_class = require_string(*profile, "mainClass");
+  const auto main_class = routines::required_str(*profile, "mainClass");
   if (!main_class) {
     return fail(main_class.error());
   }
@@ -436,11 +419,9 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   if (client == nullptr) {
     return fail("Chybí klient");
   }
-  auto client_jar = check_download_entry(request.shared_dir, std::string("versions/") + game_version + "/" +
-                                                                 game_version + ".jar", *client);
+  auto client_jar = check_download_entry(request.shared_dir, client_jar_rel(), *client);
   if (!client_jar && request.mode == LaunchMode::Fabric) {
-    client_jar = check_download_entry(
-        request.shared_dir, std::string("versions/") + loader_profile_id + "/" + loader_profile_id + ".jar", *client);
+    client_jar = check_download_entry(request.shared_dir, loader_client_jar_rel(), *client);
   }
   if (!client_jar) {
     return fail(client_jar.error());
@@ -453,11 +434,11 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   }
 
   if (const auto* logging = find_member_at(*document, "/logging/client/file")) {
-    const auto id = require_string(*logging, "id");
+    const auto id = routines::required_str(*logging, "id");
     if (!id) {
       return fail(id.error());
     }
-    if (auto verified = check_download_entry(request.shared_dir, "assets/log_configs/" + **id, *logging); !verified) {
+    if (auto verified = check_download_entry(request.shared_dir, log_config_rel(*id), *logging); !verified) {
       return fail(verified.error());
     }
   }
@@ -488,7 +469,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   const bool fabric = request.mode == LaunchMode::Fabric;
   plan.minecraft_version = game_version;
   plan.fabric_version = fabric ? loader_version : "";
-  plan.main_class = **main_class;
+  plan.main_class = std::string(*main_class);
   plan.ram_mb = request.ram_mb;
   plan.java_version = *java_version;
   plan.classpath_entries = classpath.entries().size();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "shell/routines/json_fields.hpp"
+
 namespace vesk::install {
 namespace {
 
@@ -57,6 +59,18 @@ std::expected<std::string, std::string> maven_path(std::string_view coordinate) 
   }
   path += ".jar";
   return path;
+}
+
+std::expected<MavenLibrary, std::string> maven_library(const nlohmann::json& library) {
+  const auto name = routines::required_str(library, "name");
+  if (!name) {
+    return std::unexpected(name.error());
+  }
+  auto path = maven_path(*name);
+  if (!path) {
+    return std::unexpected(path.error());
+  }
+  return MavenLibrary{.name = *name, .path = std::move(*path)};
 }
 
 }  // namespace vesk::install

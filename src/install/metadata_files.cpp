@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <system_error>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "common/json_reader.hpp"
+#include "install/file_digest.hpp"
 #include "shell/routines/error_text.hpp"
 #include "shell/routines/safe_join.hpp"
 
@@ -49,31 +51,39 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
 }
 
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& root, std::string_view rel,
-                                                   std::string_view text) {
+                                                   std::string_view text, const NanoClock& clock) {
   return write_file_atomic(
-      root, rel, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      root, rel, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), clock);
 }
+
+namespace {
+
+// At most `limit` bytes of the open file.
+std::expected<std::string, std::string> read_up_to(const FileHandle& file, std::uint64_t limit) {
+  std::string bytes;
+  std::vector<std::uint8_t> buffer(io_piece_bytes);
+  while (bytes.size() < limit) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - bytes.size()));
+    const auto n = file.read_some(std::span(buffer.data(), want));
+    if (!n) {
+      return std::unexpected(n.error());
+    }
+    if (*n == 0) {
+      break;
+    }
+    bytes.append(reinterpret_cast<const char*>(buffer.data()), *n);
+  }
+  return bytes;
+}
+
+}  // namespace
 
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
   FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) {
-    return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
+    return std::unexpected(last_io_error_text());
   }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
-    }
-    if (n == 0) {
-      return bytes;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  return read_up_to(file, std::numeric_limits<std::uint64_t>::max());
 }
 
 std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem::path& root, std::string_view rel) {
@@ -83,31 +93,18 @@ std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem:
   }
   FileHandle file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) {
-    return std::unexpected(std::string(rel) + ": " +
-                           routines::io_error_text(std::error_code(errno, std::system_category())));
+    return std::unexpected(std::string(rel) + ": " + last_io_error_text());
   }
   // One byte past the limit tells a file of exactly 32 MiB from a larger one.
-  std::string bytes;
-  char buffer[65536];
-  while (bytes.size() <= max_json_file_bytes) {
-    const std::size_t want = std::min<std::size_t>(sizeof buffer, max_json_file_bytes + 1 - bytes.size());
-    const ssize_t n = ::read(file.get(), buffer, want);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
-    }
-    if (n == 0) {
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  const auto bytes = read_up_to(file, max_json_file_bytes + 1);
   file.reset();
-  if (bytes.size() > max_json_file_bytes) {
+  if (!bytes) {
+    return std::unexpected(bytes.error());
+  }
+  if (bytes->size() > max_json_file_bytes) {
     return std::unexpected("Příliš velká metadata: " + std::string(rel));
   }
-  auto document = json::read_json(bytes);
+  auto document = json::read_json(*bytes);
   if (!document) {
     return std::unexpected(routines::json_error_text(document.error()));
   }

@@ -24,7 +24,8 @@ inline constexpr std::uint64_t max_json_file_bytes = 33554432;
                                                                  std::span<const std::uint8_t> bytes,
                                                                  const NanoClock& clock = system_nanos_since_epoch);
 [[nodiscard]] std::expected<void, std::string> write_file_atomic(const std::filesystem::path& root,
-                                                                 std::string_view rel, std::string_view text);
+                                                                 std::string_view rel, std::string_view text,
+                                                                 const NanoClock& clock = system_nanos_since_epoch);
 
 // Parses the file with the strict reader; more than 32 MiB is refused.
 [[nodiscard]] std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem::path& root,

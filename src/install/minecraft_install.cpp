@@ -4,6 +4,8 @@
 
 #include "install/canonical_json.hpp"
 #include "install/download_all.hpp"
+#include "install/failure.hpp"
+#include "install/game_layout.hpp"
 #include "install/fabric_profile.hpp"
 #include "install/file_digest.hpp"
 #include "install/install_progress.hpp"
@@ -11,16 +13,12 @@
 #include "install/metadata_files.hpp"
 #include "install/rules.hpp"
 #include "shell/routines/http_client.hpp"
+#include "shell/routines/json_fields.hpp"
 
 namespace vesk::install {
 namespace {
 
-using Failure = std::unexpected<std::string>;
-Failure fail(std::string text) { return Failure(std::move(text)); }
-
 constexpr std::string_view java_component = "java-runtime-epsilon";
-
-std::string profile_rel() { return std::string("versions/") + loader_profile_id + "/" + loader_profile_id + ".json"; }
 
 bool document_is_pinned_release(const nlohmann::json& document) {
   const auto* id = string_member(document, "id");
@@ -38,95 +36,84 @@ std::expected<nlohmann::json, std::string> settle_loader_profile(const routines:
   if (!with_fabric) {
     return nlohmann::json{{"libraries", nlohmann::json::array()}};
   }
+  const auto& pin = sources.pins.fabric_profile_sha256;
   std::optional<nlohmann::json> stored;
-  if (auto read = read_json_file(game_dir, profile_rel())) {
+  if (auto read = read_json_file(game_dir, loader_profile_rel())) {
     stored = std::move(*read);
   }
-  if (auto kept = filter_pinned_fabric_profile(std::move(stored), sources.pins.fabric_profile_sha256)) {
+  if (auto kept = filter_pinned_fabric_profile(std::move(stored), pin)) {
     return std::move(*kept);
   }
   auto fetched = routines::fetch_json(client, sources.fabric_profile_url());
   if (!fetched) {
     return fail(fetched.error());
   }
-  if (!fetched->is_object()) {
-    return fail("Invalid Fabric profile");
+  if (auto pinned = require_pinned_profile(*fetched, pin, "Fabric profile checksum does not match"); !pinned) {
+    return fail(pinned.error());
   }
-  remove_profile_time_fields(*fetched);
-  if (!fabric_profile_matches_pin(*fetched, sources.pins.fabric_profile_sha256)) {
-    return fail("Fabric profile checksum does not match");
-  }
-  if (auto written = write_file_atomic(game_dir, profile_rel(), canonical_json_text(*fetched)); !written) {
+  if (auto written = write_file_atomic(game_dir, loader_profile_rel(), canonical_json_text(*fetched)); !written) {
     return fail(written.error());
   }
   return std::move(*fetched);
 }
 
 std::expected<void, std::string> add_game_libraries(const nlohmann::json& document, std::vector<DownloadItem>& items) {
-  const auto libraries = require_array(document, "libraries");
+  const auto libraries = routines::required_array(document, "libraries");
   if (!libraries) {
     return fail(libraries.error());
   }
-  const std::string os_version = host_os_version();
-  for (const auto& library : **libraries) {
-    const auto allowed = rules_allow(library, os_version);
-    if (!allowed) {
-      return fail(allowed.error());
-    }
+  const AllowedEntryVisitor add = [&items](const nlohmann::json& library) -> std::expected<void, std::string> {
     const auto* artifact = find_member_at(library, "/downloads/artifact");
-    if (!*allowed || artifact == nullptr) {
-      continue;
+    if (artifact == nullptr) {
+      return {};
     }
-    const auto path = require_string(*artifact, "path");
+    const auto path = routines::required_str(*artifact, "path");
     if (!path) {
       return fail(path.error());
     }
-    if (!is_wanted_library(**path)) {
-      continue;
+    if (!is_wanted_library(*path)) {
+      return {};
     }
-    auto item = parse_download_descriptor("libraries/" + **path, *artifact);
+    auto item = parse_download_descriptor(library_rel(*path), *artifact);
     if (!item) {
       return fail(item.error());
     }
     items.push_back(std::move(*item));
-  }
-  return {};
+    return {};
+  };
+  return for_each_allowed(*libraries, host_os_version(), add);
 }
 
 std::expected<void, std::string> add_loader_libraries(const nlohmann::json& profile, const InstallSources& sources,
                                                       std::vector<DownloadItem>& items) {
-  const auto libraries = require_array(profile, "libraries");
+  const auto libraries = routines::required_array(profile, "libraries");
   if (!libraries) {
     return fail(libraries.error());
   }
-  for (const auto& library : **libraries) {
-    const auto name = require_string(library, "name");
-    if (!name) {
-      return fail(name.error());
-    }
-    const auto maven = maven_path(**name);
+  for (const auto& library : libraries->get()) {
+    const auto maven = maven_library(library);
     if (!maven) {
       return fail(maven.error());
     }
     std::string digest;
-    if (**name == pinned_loader_library) {
+    if (maven->name == pinned_loader_library) {
       digest = sources.pins.fabric_loader_library_sha256;
     } else {
-      const auto sha256 = require_string(library, "sha256");
+      const auto sha256 = routines::required_str(library, "sha256");
       if (!sha256) {
         return fail(sha256.error());
       }
-      digest = **sha256;
+      digest = *sha256;
     }
-    const auto url = require_string(library, "url");
+    const auto url = routines::required_str(library, "url");
     if (!url) {
       return fail(url.error());
     }
-    std::string base = **url;
+    std::string_view base = *url;
     while (base.ends_with('/')) {
-      base.pop_back();
+      base.remove_suffix(1);
     }
-    items.push_back(DownloadItem{"libraries/" + *maven, base + "/" + *maven, std::move(digest),
+    items.push_back(DownloadItem{library_rel(maven->path), std::string(base) + "/" + maven->path, std::move(digest),
                                  as_unsigned(find_member_at(library, "/size"))});
   }
   return {};
@@ -140,18 +127,18 @@ std::expected<std::map<std::string, std::uint64_t>, std::string> asset_sizes(con
   }
   std::map<std::string, std::uint64_t> assets;
   for (const auto& object : *objects) {
-    const auto hash = require_string(object, "hash");
+    const auto hash = routines::required_str(object, "hash");
     if (!hash) {
       return fail(hash.error());
     }
-    if ((*hash)->size() != 40 || !is_file_digest_text(**hash)) {
+    if (!is_sha1_text(*hash)) {
       return fail("Invalid Minecraft asset hash");
     }
     const auto size = as_unsigned(find_member_at(object, "/size"));
     if (!size) {
       return fail("Missing Minecraft asset size");
     }
-    const auto [entry, inserted] = assets.emplace(**hash, *size);
+    const auto [entry, inserted] = assets.emplace(*hash, *size);
     if (!inserted && entry->second != *size) {
       return fail("Inconsistent Minecraft asset size");
     }
@@ -166,8 +153,7 @@ std::vector<DownloadItem> asset_download_items(std::map<std::string, std::uint64
   std::vector<DownloadItem> items;
   items.reserve(assets.size());
   for (auto& [hash, size] : assets) {
-    const std::string prefix = hash.substr(0, 2);
-    items.push_back(DownloadItem{"assets/objects/" + prefix + "/" + hash, sources.asset_url(hash), hash, size});
+    items.push_back(DownloadItem{asset_object_rel(hash), sources.asset_url(hash), hash, size});
   }
   return items;
 }
@@ -176,7 +162,7 @@ std::expected<void, std::string> install_minecraft_fabric(const routines::HttpCl
                                                           const std::filesystem::path& game_dir, bool with_fabric,
                                                           const InstallSources& sources, const DownloadLimits& limits) {
   set_install_phase("Minecraft & Fabric", 2);
-  const std::string document_rel = std::string("versions/") + game_version + "/" + game_version + ".json";
+  const std::string document_rel = version_document_rel();
   if (auto fetched = download_file(client, game_dir, document_rel, sources.version_document_url(),
                                    sources.pins.version_document_sha1, std::nullopt, limits);
       !fetched) {
@@ -198,8 +184,7 @@ std::expected<void, std::string> install_minecraft_fabric(const routines::HttpCl
   tick_install_progress();
 
   std::vector<DownloadItem> items;
-  auto client_jar = parse_download_descriptor(std::string("versions/") + game_version + "/" + game_version + ".jar",
-                                              member_at(*document, "/downloads/client"));
+  auto client_jar = parse_download_descriptor(client_jar_rel(), member_at(*document, "/downloads/client"));
   if (!client_jar) {
     return fail(client_jar.error());
   }
@@ -211,22 +196,22 @@ std::expected<void, std::string> install_minecraft_fabric(const routines::HttpCl
     return fail(added.error());
   }
   const auto& asset_index = member_at(*document, "/assetIndex");
-  const auto index_id = require_string(asset_index, "id");
+  const auto index_id = routines::required_str(asset_index, "id");
   if (!index_id) {
     return fail(index_id.error());
   }
-  const std::string index_rel = "assets/indexes/" + **index_id + ".json";
+  const std::string index_rel = asset_index_rel(*index_id);
   auto index_item = parse_download_descriptor(index_rel, asset_index);
   if (!index_item) {
     return fail(index_item.error());
   }
   items.push_back(std::move(*index_item));
   if (const auto* logging = find_member_at(*document, "/logging/client/file")) {
-    const auto id = require_string(*logging, "id");
+    const auto id = routines::required_str(*logging, "id");
     if (!id) {
       return fail(id.error());
     }
-    auto logging_item = parse_download_descriptor("assets/log_configs/" + **id, *logging);
+    auto logging_item = parse_download_descriptor(log_config_rel(*id), *logging);
     if (!logging_item) {
       return fail(logging_item.error());
     }

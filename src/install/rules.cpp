@@ -97,6 +97,23 @@ std::expected<bool, std::string> rules_allow(const nlohmann::json& entry, std::s
   return allowed;
 }
 
+std::expected<void, std::string> for_each_allowed(const nlohmann::json::array_t& entries, std::string_view os_version,
+                                                  const AllowedEntryVisitor& visit) {
+  for (const auto& entry : entries) {
+    const auto allowed = rules_allow(entry, os_version);
+    if (!allowed) {
+      return std::unexpected(allowed.error());
+    }
+    if (!*allowed) {
+      continue;
+    }
+    if (auto visited = visit(entry); !visited) {
+      return visited;
+    }
+  }
+  return {};
+}
+
 bool is_skipped_native(std::string_view path) {
   return path.ends_with("-natives-windows-arm64.jar") || path.ends_with("-natives-windows-x86.jar");
 }

@@ -4,6 +4,7 @@
 // thread-safe.
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ namespace vesk::install {
 // an absent list allows, an empty one denies). Every rule's action and every
 // condition is evaluated, so a malformed rule fails even after a decision.
 [[nodiscard]] std::expected<bool, std::string> rules_allow(const nlohmann::json& entry, std::string_view os_version);
+
+// Calls `visit` for each entry of the list that its rules allow, in list order. The
+// first failure, of a rule list or of `visit`, ends the walk and is returned.
+using AllowedEntryVisitor = std::function<std::expected<void, std::string>(const nlohmann::json&)>;
+[[nodiscard]] std::expected<void, std::string> for_each_allowed(const nlohmann::json::array_t& entries,
+                                                                std::string_view os_version,
+                                                                const AllowedEntryVisitor& visit);
 
 // Native archives for other processors: "-natives-windows-arm64.jar" and
 // "-natives-windows-x86.jar" (exact, case-sensitive suffixes).

@@ -65,19 +65,7 @@ TempFile::~TempFile() {
   }
 }
 
-std::expected<void, std::string> TempFile::write(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(file_.get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(errno_text(errno));
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return {};
-}
+std::expected<void, std::string> TempFile::write(std::span<const std::uint8_t> bytes) { return file_.write_all(bytes); }
 
 std::expected<void, std::string> TempFile::sync() {
   if (::fsync(file_.get()) != 0) {

@@ -4,43 +4,19 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <limits>
 #include <optional>
 #include <system_error>
 
 #include "common/json_reader.hpp"
+#include "install/file_handle.hpp"
+#include "install/metadata_files.hpp"
 #include "shell/routines/error_text.hpp"
 
 namespace vesk::runtime {
 namespace {
 
 constexpr std::size_t settings_max_depth = 128;
-
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) {
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 // A JSON integer without sign or fraction that fits 32 bits.
 std::optional<std::uint32_t> ram_value(const nlohmann::json& value) {
@@ -80,26 +56,12 @@ std::uint64_t current_thread_number() {
   return number;
 }
 
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 }  // namespace
 
 bool is_usable_ram_mb(std::uint64_t ram_mb) { return ram_mb >= 1024 && ram_mb <= 32768 && ram_mb % 512 == 0; }
 
 std::uint32_t load_ram_setting(const std::filesystem::path& root) {
-  const auto bytes = read_whole_file(root / "settings.json");
+  const auto bytes = install::read_whole_file(root / "settings.json");
   if (!bytes) {
     return default_ram_mb;
   }
@@ -126,17 +88,18 @@ std::expected<void, std::string> write_settings_file(const std::filesystem::path
   }
   const std::string text = settings_file_text(settings);
   const auto temp = root / settings_temp_name();
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
-  }
-  const auto written = write_all(fd, text);
-  const int close_result = ::close(fd);
-  if (!written) {
-    return written;
-  }
-  if (close_result != 0) {
-    return std::unexpected(routines::io_error_text(std::error_code(errno, std::system_category())));
+  {
+    install::FileHandle file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!file.valid()) {
+      return std::unexpected(install::last_io_error_text());
+    }
+    if (auto written = file.write_all(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        !written) {
+      return written;
+    }
+    if (!file.reset()) {
+      return std::unexpected(install::last_io_error_text());
+    }
   }
   std::filesystem::rename(temp, root / "settings.json", error);
   if (error) {
