@@ -21,12 +21,12 @@
 #include "install/file_digest.hpp"
 #include "install/install_progress.hpp"
 #include "install/minecraft_install.hpp"
-#include "temp_tree.hpp"
+#include "support/temp_tree.hpp"
 
 namespace {
 
 using vesk::install::testing::FixtureUniverse;
-using vesk::install::testing::TempTree;
+using vesk::testing::TempTree;
 using vesk::install::testing::UniverseScale;
 using Clock = std::chrono::steady_clock;
 

@@ -9,12 +9,12 @@
 
 #include "install/download_all.hpp"
 #include "install/install_progress.hpp"
-#include "temp_tree.hpp"
+#include "support/temp_tree.hpp"
 
 namespace vesk::install {
 namespace {
 
-using testing::TempTree;
+using vesk::testing::TempTree;
 
 TEST(CollectWorkerOutcomes, Table) {
   struct Case {

@@ -4,19 +4,19 @@
 #include <atomic>
 #include <thread>
 
-#include "fixture_universe.hpp"
+#include "world_test.hpp"
 #include "install/download_all.hpp"
 #include "install/download_file.hpp"
 #include "install/install_progress.hpp"
-#include "temp_tree.hpp"
 
 namespace vesk::install {
 namespace {
 
+using testing::ascii_upper;
 using testing::FixtureUniverse;
 using testing::sha1_hex;
 using testing::sha256_hex;
-using testing::TempTree;
+using vesk::testing::TempTree;
 using vesk::testing::ServerRequest;
 using vesk::testing::ServerResponse;
 
@@ -30,16 +30,9 @@ ServerResponse body_response(std::string body) {
   return response;
 }
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public testing::WorldTest {
  protected:
-  void SetUp() override {
-    auto started = FixtureUniverse::start(testing::UniverseScale::without_assets());
-    ASSERT_TRUE(started) << started.error();
-    world_ = std::move(*started);
-  }
-  FixtureUniverse& world() { return *world_; }
-  std::unique_ptr<FixtureUniverse> world_;
-  TempTree tree_;
+  DownloadTest() : WorldTest(testing::UniverseScale::without_assets()) {}
 };
 
 TEST_F(DownloadTest, FailuresGiveTheirTextKeepTheOldTargetAndLeaveNoTemporary) {
@@ -99,13 +92,7 @@ TEST_F(DownloadTest, SuccessReplacesTheTargetAndCountsBytes) {
   world().server().route("/ok", [body](const ServerRequest&) { return body_response(body); });
   tree_.write("a/b.bin", "stale");
   const auto before = install_progress_state().snapshot()->downloaded_bytes;
-  const auto upper = [](std::string text) {
-    for (char& c : text) {
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-  };
-  const auto result = download_file(world().client(), tree_.root(), "a/b.bin", url_of("/ok"), upper(sha256_hex(body)),
+  const auto result = download_file(world().client(), tree_.root(), "a/b.bin", url_of("/ok"), ascii_upper(sha256_hex(body)),
                                     body.size());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, tree_.root() / "a" / "b.bin");

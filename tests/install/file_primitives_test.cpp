@@ -2,25 +2,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "common/digest.hpp"
 #include "install/download_item.hpp"
 #include "install/file_digest.hpp"
 #include "install/metadata_files.hpp"
-#include "temp_tree.hpp"
+#include "hex_text.hpp"
+#include "support/temp_tree.hpp"
 
 namespace vesk::install {
 namespace {
 
-using testing::TempTree;
-
-std::string sha1_of(std::string_view bytes) { return *digest_hex(DigestKind::sha1, bytes); }
-std::string sha256_of(std::string_view bytes) { return *digest_hex(DigestKind::sha256, bytes); }
-std::string upper(std::string text) {
-  for (char& c : text) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return text;
-}
+using vesk::testing::TempTree;
+using testing::ascii_upper;
+using testing::sha1_hex;
+using testing::sha256_hex;
 
 FileHandle open_read(const std::filesystem::path& path) {
   return FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -29,15 +23,15 @@ FileHandle open_read(const std::filesystem::path& path) {
 TEST(HashFileHex, DigestsAndLimits) {
   TempTree tree;
   const auto path = tree.write("a.bin", "hello");
-  const auto sha1 = hash_file_hex(open_read(path), sha1_of("x"));
+  const auto sha1 = hash_file_hex(open_read(path), sha1_hex("x"));
   ASSERT_TRUE(sha1);
-  EXPECT_EQ(sha1->hex, sha1_of("hello"));
+  EXPECT_EQ(sha1->hex, sha1_hex("hello"));
   EXPECT_EQ(sha1->bytes, 5u);
-  EXPECT_EQ(hash_file_hex(open_read(path), upper(sha256_of("x")))->hex, sha256_of("hello"));
+  EXPECT_EQ(hash_file_hex(open_read(path), ascii_upper(sha256_hex("x")))->hex, sha256_hex("hello"));
   EXPECT_EQ(hash_file_hex(open_read(path), "abc").error(), "Neplatný kontrolní součet");
   EXPECT_EQ(hash_file_hex(open_read(path), std::string(40, 'g')).error(), "Neplatný kontrolní součet");
-  EXPECT_TRUE(hash_file_hex(open_read(path), sha1_of("x"), 5));
-  EXPECT_EQ(hash_file_hex(open_read(path), sha1_of("x"), 4).error(), "Soubor překročil limit");
+  EXPECT_TRUE(hash_file_hex(open_read(path), sha1_hex("x"), 5));
+  EXPECT_EQ(hash_file_hex(open_read(path), sha1_hex("x"), 4).error(), "Soubor překročil limit");
 }
 
 TEST(FileMatchesDigest, Table) {
@@ -53,15 +47,15 @@ TEST(FileMatchesDigest, Table) {
     bool expected;
   };
   const Case cases[] = {
-      {"sha1 without size", file, sha1_of("content"), std::nullopt, true},
-      {"sha256 with size", file, sha256_of("content"), 7, true},
-      {"upper-case digest", file, upper(sha1_of("content")), 7, true},
-      {"wrong size", file, sha1_of("content"), 8, false},
-      {"wrong digest", file, sha1_of("other"), std::nullopt, false},
+      {"sha1 without size", file, sha1_hex("content"), std::nullopt, true},
+      {"sha256 with size", file, sha256_hex("content"), 7, true},
+      {"upper-case digest", file, ascii_upper(sha1_hex("content")), 7, true},
+      {"wrong size", file, sha1_hex("content"), 8, false},
+      {"wrong digest", file, sha1_hex("other"), std::nullopt, false},
       {"bad digest text", file, "xyz", std::nullopt, false},
-      {"missing file", tree.root() / "absent", sha1_of("content"), std::nullopt, false},
-      {"directory", tree.root() / "dir", sha1_of(""), std::nullopt, false},
-      {"symbolic link to a good file", tree.root() / "link", sha1_of("content"), std::nullopt, false},
+      {"missing file", tree.root() / "absent", sha1_hex("content"), std::nullopt, false},
+      {"directory", tree.root() / "dir", sha1_hex(""), std::nullopt, false},
+      {"symbolic link to a good file", tree.root() / "link", sha1_hex("content"), std::nullopt, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(file_matches_digest(c.path, c.digest, c.size), c.expected) << c.name;
@@ -84,10 +78,7 @@ TEST(WriteFileAtomic, AnExistingTemporaryNameDrawsANewOne) {
   const std::string taken = ".poltaru-meta-" + std::to_string(::getpid()) + "-" + std::to_string(stamp);
   tree.write(taken, "someone else's");
   const NanoClock fixed = []() -> std::expected<std::uint64_t, std::string> { return stamp; };
-  const std::string bytes = "new";
-  ASSERT_TRUE(write_file_atomic(
-      tree.root(), "t.json",
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), fixed));
+  ASSERT_TRUE(write_file_atomic(tree.root(), "t.json", std::string_view("new"), fixed));
   EXPECT_EQ(TempTree::read(tree.root() / "t.json"), "new");
   EXPECT_EQ(TempTree::read(tree.root() / taken), "someone else's");
 }
@@ -97,10 +88,7 @@ TEST(WriteFileAtomic, ClockBeforeEpochGivesItsText) {
   const NanoClock broken = []() -> std::expected<std::uint64_t, std::string> {
     return std::unexpected(std::string("clock text"));
   };
-  const std::string bytes = "x";
-  const auto written = write_file_atomic(
-      tree.root(), "t.json",
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), broken);
+  const auto written = write_file_atomic(tree.root(), "t.json", std::string_view("x"), broken);
   EXPECT_EQ(written.error(), "clock text");
   EXPECT_FALSE(std::filesystem::exists(tree.root() / "t.json"));
 }
@@ -128,7 +116,7 @@ TEST(DownloadEntry, ReadersAndTheirSizeTexts) {
     json entry;
     std::string descriptor_error;  // "" = parses
   };
-  const std::string sha = sha1_of("x");
+  const std::string sha = sha1_hex("x");
   const Case cases[] = {
       {"complete", json{{"url", "https://a/b"}, {"sha1", sha}, {"size", 12}}, ""},
       {"no url", json{{"sha1", sha}, {"size", 12}}, "Chybí metadata: url"},
@@ -155,7 +143,7 @@ TEST(CheckDownloadEntry, Table) {
   using nlohmann::json;
   TempTree tree;
   tree.write("libs/a.jar", "jar-bytes");
-  const std::string sha = sha1_of("jar-bytes");
+  const std::string sha = sha1_hex("jar-bytes");
   const std::string damaged = "Chybí nebo je poškozený soubor: libs/a.jar. Spusť opravu instalace.";
   struct Case {
     const char* name;
@@ -166,7 +154,7 @@ TEST(CheckDownloadEntry, Table) {
   const Case cases[] = {
       {"matches", "libs/a.jar", json{{"sha1", sha}, {"size", 9}}, ""},
       {"wrong size", "libs/a.jar", json{{"sha1", sha}, {"size", 10}}, damaged},
-      {"wrong digest", "libs/a.jar", json{{"sha1", sha1_of("x")}, {"size", 9}}, damaged},
+      {"wrong digest", "libs/a.jar", json{{"sha1", sha1_hex("x")}, {"size", 9}}, damaged},
       {"no sha1", "libs/a.jar", json{{"size", 9}}, "Chybí metadata: sha1"},
       {"size as text", "libs/a.jar", json{{"sha1", sha}, {"size", "9"}}, "Chybí velikost souboru"},
       {"size as fraction", "libs/a.jar", json::parse(R"({"sha1":"x","size":9.0})"), "Chybí velikost souboru"},

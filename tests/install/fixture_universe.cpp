@@ -4,7 +4,6 @@
 #include <iterator>
 #include <random>
 
-#include "common/digest.hpp"
 #include "install/canonical_json.hpp"
 #include "install/maven_path.hpp"
 #include "support/tls_test_transport.hpp"
@@ -40,9 +39,6 @@ json library(const std::string& name, const json& artifact, const json& rules = 
 }
 
 }  // namespace
-
-std::string sha1_hex(std::string_view bytes) { return *digest_hex(DigestKind::sha1, bytes); }
-std::string sha256_hex(std::string_view bytes) { return *digest_hex(DigestKind::sha256, bytes); }
 
 std::expected<std::unique_ptr<FixtureUniverse>, std::string> FixtureUniverse::start(UniverseScale scale) {
   auto universe = std::unique_ptr<FixtureUniverse>(new FixtureUniverse());

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hex_text.hpp"
 #include "install/install_sources.hpp"
 #include "shell/routines/http_client.hpp"
 #include "support/test_ca.hpp"
@@ -98,8 +99,5 @@ class FixtureUniverse {
   std::size_t body_files_ = 0;
   std::function<void(const vesk::testing::ServerRequest&)> observer_;
 };
-
-std::string sha1_hex(std::string_view bytes);
-std::string sha256_hex(std::string_view bytes);
 
 }  // namespace vesk::install::testing

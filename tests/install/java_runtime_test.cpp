@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "fixture_universe.hpp"
-#include "temp_tree.hpp"
+#include "world_test.hpp"
 
 namespace vesk::install {
 namespace {
 
 using nlohmann::json;
-using testing::FixtureUniverse;
+using testing::ascii_upper;
 using testing::sha1_hex;
-using testing::TempTree;
+using vesk::testing::TempTree;
 
 constexpr const char* legal = "jre.bundle/Contents/Home/legal/";
 
@@ -43,13 +42,9 @@ TEST(ResolveJavaLicenceLink, Table) {
   }
 }
 
-class JavaRuntimeTest : public ::testing::Test {
+class JavaRuntimeTest : public testing::WorldTest {
  protected:
-  void SetUp() override {
-    auto started = FixtureUniverse::start(testing::UniverseScale::without_assets());
-    ASSERT_TRUE(started) << started.error();
-    world_ = std::move(*started);
-  }
+  JavaRuntimeTest() : WorldTest(testing::UniverseScale::without_assets()) {}
 
   // A file entry served from the data host.
   json file_entry(const std::string& name, const std::string& body) {
@@ -68,9 +63,7 @@ class JavaRuntimeTest : public ::testing::Test {
     std::string sha1 = sha1_hex(text);
     json entry = world_->add_file("piston-meta.mojang.com", "/v1/packages/" + sha1 + "/m.json", text);
     if (upper) {
-      for (char& c : sha1) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      }
+      sha1 = ascii_upper(sha1);
       entry["sha1"] = sha1;
     }
     json builds = json::array();
@@ -85,9 +78,6 @@ class JavaRuntimeTest : public ::testing::Test {
   std::expected<std::filesystem::path, std::string> install() {
     return install_java_runtime(world_->client(), tree_.root(), world_->sources());
   }
-
-  std::unique_ptr<FixtureUniverse> world_;
-  TempTree tree_;
 };
 
 TEST_F(JavaRuntimeTest, IndexSelectionAndManifestChecks) {

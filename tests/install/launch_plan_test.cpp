@@ -9,7 +9,7 @@
 #include "install/minecraft_install.hpp"
 #include "install/rules.hpp"
 #include "shell/routines/error_text.hpp"
-#include "temp_tree.hpp"
+#include "support/temp_tree.hpp"
 
 namespace vesk::install {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 using testing::FixtureUniverse;
 using testing::sha1_hex;
-using testing::TempTree;
+using vesk::testing::TempTree;
 
 constexpr const char* document_rel = "versions/26.3/26.3.json";
 constexpr const char* profile_rel = "versions/fabric-loader-0.20.1-26.3/fabric-loader-0.20.1-26.3.json";
@@ -58,14 +58,11 @@ class LaunchPlanTest : public ::testing::Test {
     json document = world_->version_document;
     change(document);
     const std::string text = document.dump(2);
-    std::ofstream(request.shared_dir / document_rel, std::ios::binary | std::ios::trunc) << text;
+    TempTree::write_at(request.shared_dir / document_rel, text);
     request.pins.version_document_sha1 = sha1_hex(text);
   }
 
-  static void write(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  }
+  static void write(const std::filesystem::path& path, const std::string& text) { TempTree::write_at(path, text); }
 
   static FixtureUniverse* world_;
   static TempTree* base_;

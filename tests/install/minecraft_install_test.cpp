@@ -2,27 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "fixture_universe.hpp"
 #include "install/canonical_json.hpp"
-#include "temp_tree.hpp"
+#include "world_test.hpp"
 
 namespace vesk::install {
 namespace {
 
 using nlohmann::json;
-using testing::FixtureUniverse;
+using testing::ascii_upper;
 using testing::sha1_hex;
-using testing::TempTree;
+using vesk::testing::TempTree;
 
 constexpr const char* profile_rel = "versions/fabric-loader-0.20.1-26.3/fabric-loader-0.20.1-26.3.json";
 
-class MinecraftInstallTest : public ::testing::Test {
+class MinecraftInstallTest : public testing::WorldTest {
  protected:
   void SetUp() override {
-    auto started = FixtureUniverse::start();
-    ASSERT_TRUE(started) << started.error();
-    world_ = std::move(*started);
-    sources_ = world_->sources();
+    WorldTest::SetUp();
+    if (!HasFatalFailure()) {
+      sources_ = world_->sources();
+    }
   }
 
   // Serves a changed version document and pins it.
@@ -34,9 +33,7 @@ class MinecraftInstallTest : public ::testing::Test {
 
   std::size_t requests_to(std::string_view host) { return world_->server().log_for_host(host).size(); }
 
-  std::unique_ptr<FixtureUniverse> world_;
   InstallSources sources_;
-  TempTree tree_;
 };
 
 TEST_F(MinecraftInstallTest, WithoutFabricNoProfileAndNoLoaderLibraries) {
@@ -141,10 +138,7 @@ TEST_F(MinecraftInstallTest, NoLoggingAndUpperCaseAssetHash) {
   json document = world_->version_document;
   document.erase("logging");
   const std::string body = "upper-case asset";
-  std::string hash = sha1_hex(body);
-  for (char& c : hash) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
+  const std::string hash = ascii_upper(sha1_hex(body));
   world_->add_file("resources.download.minecraft.net", "/" + hash.substr(0, 2) + "/" + hash, body);
   const json index{{"objects", {{"a", {{"hash", hash}, {"size", body.size()}}}}}};
   const std::string text = index.dump();

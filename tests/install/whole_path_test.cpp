@@ -10,13 +10,13 @@
 #include "install/java_runtime.hpp"
 #include "install/launch_plan.hpp"
 #include "install/minecraft_install.hpp"
-#include "temp_tree.hpp"
+#include "support/temp_tree.hpp"
 
 namespace vesk::install {
 namespace {
 
 using testing::FixtureUniverse;
-using testing::TempTree;
+using vesk::testing::TempTree;
 
 TEST(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
   auto universe = FixtureUniverse::start();

@@ -1,14 +1,14 @@
 // The stored RAM setting as the launch plan sees it.
 #include <gtest/gtest.h>
 
-#include "../install/temp_tree.hpp"
+#include "support/temp_tree.hpp"
 #include "install/launch_plan.hpp"
 #include "runtime/settings.hpp"
 
 namespace vesk::runtime {
 namespace {
 
-using install::testing::TempTree;
+using vesk::testing::TempTree;
 
 TEST(SettingsLaunchPlan, StoredValuesAboveTheLaunchLimitAreRefusedBeforeGameFiles) {
   struct Case {

@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "../install/temp_tree.hpp"
+#include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
 namespace {
 
-using install::testing::TempTree;
+using vesk::testing::TempTree;
 
 TEST(LoadRamSetting, Table) {
   struct Case {

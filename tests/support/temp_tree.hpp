@@ -1,19 +1,21 @@
 #pragma once
-// A private temporary folder for one test, removed with everything in it.
+// A private temporary folder for one test, removed with everything in it, and small
+// file helpers for what tests put there. Not shared between threads.
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
-namespace vesk::install::testing {
+namespace vesk::testing {
 
 class TempTree {
  public:
   TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vesk-install-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesk-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) {
       root_ = pattern;
     }
@@ -28,9 +30,13 @@ class TempTree {
 
   // Writes a file below the root, creating its folders.
   std::filesystem::path write(std::string_view rel, std::string_view bytes) const {
-    const auto path = root_ / std::filesystem::path(std::string(rel));
+    return write_at(root_ / std::filesystem::path(std::string(rel)), bytes);
+  }
+
+  // Writes (replacing) a file at any path, creating its folders.
+  static std::filesystem::path write_at(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     return path;
   }
 
@@ -55,4 +61,4 @@ class TempTree {
   std::filesystem::path root_;
 };
 
-}  // namespace vesk::install::testing
+}  // namespace vesk::testing
