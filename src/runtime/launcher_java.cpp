@@ -1,0 +1,106 @@
+#include "runtime/launcher_java.hpp"
+
+#include <system_error>
+
+#include "runtime/java_release.hpp"
+#include "shell/routines/safe_join.hpp"
+
+namespace vesk::runtime {
+namespace {
+
+// The variable's value when it is set and an absolute path.
+std::optional<std::filesystem::path> absolute_env(const platform::EnvLookup& env, std::string_view name) {
+  auto value = env(name);
+  if (!value) {
+    return std::nullopt;
+  }
+  std::filesystem::path path(std::move(*value));
+  if (!path.is_absolute()) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+void add_joined(std::vector<std::filesystem::path>& out, const std::optional<std::filesystem::path>& base,
+                std::string_view rel) {
+  if (!base) {
+    return;
+  }
+  if (auto joined = routines::safe_join(*base, rel)) {
+    out.push_back(std::move(*joined));
+  }
+}
+
+bool is_regular_file_followed(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::string> minecraft_dir(const platform::EnvLookup& env) {
+  const auto value = env("APPDATA");
+  if (!value) {
+    return std::unexpected(std::string(appdata_unavailable_text));
+  }
+  const std::filesystem::path appdata(*value);
+  if (!appdata.is_absolute()) {
+    return std::unexpected(std::string(invalid_appdata_text));
+  }
+  return routines::safe_join(appdata, ".minecraft");
+}
+
+std::optional<std::filesystem::path> find_launcher_java(const std::filesystem::path& minecraft_dir,
+                                                        const platform::EnvLookup& env) {
+  std::vector<std::filesystem::path> installations{minecraft_dir};
+  add_joined(installations, absolute_env(env, "LOCALAPPDATA"), store_launcher_rel);
+  add_joined(installations, absolute_env(env, "ProgramFiles(x86)"), program_files_launcher_rel);
+  add_joined(installations, absolute_env(env, "ProgramFiles"), program_files_launcher_rel);
+
+  auto candidates = launcher_runtime_dirs(installations);
+  // A Java 25 named by JAVA_HOME counts as the launcher's when no launcher runtime qualifies.
+  if (auto java_home = absolute_env(env, "JAVA_HOME")) {
+    candidates.push_back(std::move(*java_home));
+  }
+  return find_java25_home(candidates);
+}
+
+std::optional<std::filesystem::path> find_launcher_java_exe(const platform::EnvLookup& env) {
+  const auto dir = minecraft_dir(env);
+  if (!dir) {
+    return std::nullopt;
+  }
+  const auto home = find_launcher_java(*dir, env);
+  if (!home) {
+    return std::nullopt;
+  }
+  auto exe = routines::safe_join(*home, java_exe_rel);
+  if (!exe) {
+    return std::nullopt;
+  }
+  return std::move(*exe);
+}
+
+std::optional<std::filesystem::path> find_java25_home(std::span<const std::filesystem::path> candidates) {
+  for (const auto& candidate : candidates) {
+    const auto release = read_release_file(candidate / "release");
+    if (!release || !is_java25_x64_release(*release)) {
+      continue;
+    }
+    const auto exe = routines::safe_join(candidate, java_exe_rel);
+    if (exe && is_regular_file_followed(*exe)) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::filesystem::path> launcher_runtime_dirs(std::span<const std::filesystem::path> installations) {
+  std::vector<std::filesystem::path> dirs;
+  for (const auto& installation : installations) {
+    add_joined(dirs, installation, launcher_runtime_rel);
+  }
+  return dirs;
+}
+
+}  // namespace vesk::runtime
