@@ -153,8 +153,9 @@ TEST(Dispatcher, UnknownNamesAreLeftUntouched) {
 
 TEST(Dispatcher, ProductionTableHoldsOnlyTheWiredCommands) {
   const auto& table = production_command_table();
-  EXPECT_EQ(table.size(), 3u);
-  for (const char* name : {"load_vesk_session", "save_vesk_session", "forget_vesk_session"}) {
+  EXPECT_EQ(table.size(), 5u);
+  for (const char* name : {"load_vesk_session", "save_vesk_session", "forget_vesk_session", "check_vesk_update",
+                           "install_vesk_update"}) {
     const CommandSpec* spec = table.find(name);
     ASSERT_NE(spec, nullptr) << name;
     EXPECT_EQ(spec->runs, CommandRuns::blocking_pool) << name;

@@ -5,34 +5,14 @@
 import type { ComponentType, ReactNode } from "react";
 import { useTranslation } from "../i18n";
 
-export interface CatalogServer {
-  slug: string;
-  name: string;
-  kind?: string;
-  shortDescription?: string;
-  logo?: string | null;
-  background?: string | null;
-  host?: string;
-  port?: number;
-  playable?: boolean;
-  maintenance?: boolean;
-  minecraftVersion?: string;
-  loader?: string | null;
-  loaderVersion?: string | null;
-  releaseVersion?: string | null;
-  status?: { state?: string } | null;
-}
-
-export interface CatalogState {
-  selected: CatalogServer | null;
-  admin: boolean;
-  loading: boolean;
-  played: (slug: string) => void;
-}
-
-export function useCatalog(): CatalogState {
-  return { selected: null, admin: false, loading: false, played: () => undefined };
-}
+// The catalog (server list, selection, favourites, votes) and its views.
+export type { CatalogServer, CatalogState } from "../catalog/types";
+export { useCatalog } from "../catalog/useCatalog";
+export { ServerGrid } from "../catalog/ServerGrid";
+export { ServerStatusBadge } from "../catalog/ServerStatusBadge";
+export { ServerSocialLinks } from "../catalog/ServerSocialLinks";
+export { ServerAnnouncements } from "../catalog/ServerAnnouncements";
+export { serverImage } from "../catalog/serverImage";
 
 export interface RuntimeState {
   installing: boolean;
@@ -107,10 +87,6 @@ export interface AppealProps {
   onAppeal: (punishmentId: string) => void;
 }
 
-export const ServerGrid: Slot<{ catalog: CatalogState; onRegister: () => void }> = empty;
-export const ServerStatusBadge: Slot<{ server: CatalogServer }> = empty;
-export const ServerSocialLinks: Slot<{ server: CatalogServer }> = empty;
-export const ServerAnnouncements: Slot<{ server: CatalogServer; compact?: boolean }> = empty;
 export const PunishmentScreen: Slot<{ punishment: PlayerRecord["ban"] } & AppealProps> = empty;
 export const SuspendedPlayButton: Slot<{ unavailable: boolean }> = empty;
 export const PlayArea: Slot<{ runtime: RuntimeState; onPlay: (slug: string) => void }> = empty;
@@ -120,12 +96,5 @@ export const MinecraftLinkPanel: Slot<Record<string, never>> = empty;
 export const ModerationHistory: Slot<{ data: PlayerRecord | null; error: string } & AppealProps> = empty;
 export const ChatUnreadBadge: Slot<{ active: boolean }> = empty;
 export const PartnerPortal: Slot<{ mode: "partner" | "admin"; register?: boolean; onBack: () => void }> = empty;
-
-// Fallback image of a server: its own background, the packaged picture for the own server.
-export function serverImage(server: CatalogServer | null, ownSlug: string): string | null {
-  if (!server) return null;
-  if (server.background) return server.background;
-  return server.slug === ownSlug ? "backgrounds/background.png" : null;
-}
 
 export type PageModuleProps = { children?: ReactNode; punishmentId?: string; appeal?: boolean; compact?: boolean };
