@@ -1,5 +1,6 @@
 // The seeded world of the stand-in: accounts with their sign-in tokens, player records, release and
 // game-server status, and the catalog. `createWorld()` gives a fresh copy; tests reset to it.
+import { createWendrelWorld } from "./api/wendrel-world.mjs";
 
 export const OWN_SERVER_SLUG = "poltaru";
 
@@ -120,6 +121,8 @@ export function createWorld() {
     announcements: {
       emberfall: [{ id: "an-1", title: "Winter season", body: "Snow has arrived.", createdAt: "2026-12-01T10:00:00Z" }],
     },
+    // Partner programme: partner servers, releases, team, reports, audit (api/wendrel-world.mjs).
+    wendrel: createWendrelWorld(),
   };
 }
 

@@ -12,7 +12,7 @@ import { AppShell } from "./AppShell";
 const given = vi.hoisted(() => ({
   catalog: { selected: null, admin: false, loading: false, played: () => undefined } as unknown as CatalogState,
   player: { data: null, error: "" } as PlayerDataState,
-  runtime: { installing: false, sessionActive: false, busy: false, play: async () => true } as RuntimeState,
+  runtime: { installing: false, sessionActive: false, busy: false, play: async () => true } as unknown as RuntimeState,
 }));
 
 vi.mock("./features", async (original) => {
@@ -49,6 +49,25 @@ const other: CatalogServer = {
   minecraftVersion: "1.21.11",
   releaseVersion: "4",
   status: { state: "online" },
+};
+
+// A catalog with nothing in it; tests set what they need on top.
+const neutralCatalog: CatalogState = {
+  servers: [],
+  selected: null,
+  select: () => undefined,
+  favorites: [],
+  favorite: () => undefined,
+  recent: [],
+  played: () => undefined,
+  admin: false,
+  loading: false,
+  error: "",
+  refresh: () => undefined,
+  clock: 0,
+  pending: [],
+  vote: () => undefined,
+  voteError: "",
 };
 
 const nativeDefault = async (name: string, _args?: unknown): Promise<unknown> => (name === "plugin:fs|read_dir" ? [] : null);
@@ -91,7 +110,7 @@ beforeEach(() => {
   container = document.createElement("div");
   document.body.append(container);
   root = createRoot(container);
-  given.catalog = { selected: null, admin: false, loading: false, played: () => undefined };
+  given.catalog = { ...neutralCatalog };
   given.player = { data: null, error: "" };
 });
 
@@ -117,7 +136,7 @@ describe("application shell", () => {
     const names = Array.from(container.querySelectorAll(".community-bar .subnav"), (b) => b.textContent);
     expect(names).toEqual(["Tickets", "Reports", "Recruitment", "Server chat"]);
     expect($(".community-label")?.textContent).toBe("Community");
-    expect($(".application")?.getAttribute("style")).toContain('url("backgrounds/background.png")');
+    expect($(".application")?.getAttribute("style")).toContain(`url("${new URL("backgrounds/background.png", document.baseURI).href}")`);
     expect($(".hero")?.className).toBe("hero wd-hero");
     expect($(".footer")?.textContent).toContain("Poltaru");
     expect(invoke.mock.calls.filter(([name]) => name === "runtime_selected_version")).toEqual([]);

@@ -125,7 +125,7 @@ export function AppShell() {
     ? null
     : own && background.url
       ? background.url
-      : serverImage(selected, OWN_SERVER_SLUG);
+      : serverImage(selected);
 
   if (PARTNER_PAGES.includes(page)) {
     return (

@@ -21,6 +21,8 @@ beforeEach(async () => {
   await app?.close();
   app = null;
   await standin.reset();
+  // The frame is measured without a selected server (no community bar, no hero picture).
+  await standin.world({ servers: [] });
 });
 
 function box(page: Page, selector: string) {
