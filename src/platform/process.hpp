@@ -12,7 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "platform/environment.hpp"
 
 namespace vesk::platform {
 
@@ -20,6 +23,7 @@ enum class StreamMode : std::uint8_t {
   null,     // /dev/null
   inherit,  // this process's own stream
   pipe,     // a pipe; the parent's end is offered by the Process object
+  descriptor,  // a descriptor of this process given in ProcessSpec (it stays the caller's)
 };
 
 struct ProcessSpec {
@@ -30,6 +34,10 @@ struct ProcessSpec {
   StreamMode stdin_mode = StreamMode::null;
   StreamMode stdout_mode = StreamMode::null;
   StreamMode stderr_mode = StreamMode::null;
+  // The descriptors the child gets for StreamMode::descriptor (for example an open log file).
+  int stdin_source = -1;
+  int stdout_target = -1;
+  int stderr_target = -1;
 };
 
 // How a child ended: its exit code, or the signal that ended it.
@@ -64,7 +72,13 @@ class Process {
 // Starts the child; the text names the program and the system error on failure.
 [[nodiscard]] std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& spec);
 
+// The same start, failing with the system's own error (for callers that word the text
+// themselves): ENOENT for a missing program, EACCES for one that may not be run, ...
+[[nodiscard]] std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const ProcessSpec& spec);
+
 // The variables a cleared environment keeps when they are set: display, locale, home.
 std::vector<std::string> kept_environment();
+// The same list read through `env` ("NAME=value", values passed as they are).
+std::vector<std::string> kept_environment(const EnvLookup& env);
 
 }  // namespace vesk::platform

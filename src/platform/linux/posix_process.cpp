@@ -98,34 +98,26 @@ class PosixProcess final : public Process {
   ProcessExit exit_{};
 };
 
-// One pipe: [0] read end, [1] write end, both close-on-exec.
-std::expected<std::array<int, 2>, std::string> make_pipe() {
-  std::array<int, 2> fds{-1, -1};
-  if (::pipe2(fds.data(), O_CLOEXEC) != 0) return std::unexpected(system_error_text(errno));
-  return fds;
-}
-
 }  // namespace
 
-std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& spec) {
+std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const ProcessSpec& spec) {
   const std::string program = spec.program.string();
-  auto failed = [&](int error) {
-    return std::unexpected("cannot start " + program + ": " + system_error_text(error));
-  };
+  auto failed = [](int error) { return std::unexpected(std::error_code(error, std::system_category())); };
   std::array<std::array<int, 2>, 3> pipes{{{-1, -1}, {-1, -1}, {-1, -1}}};
   auto close_all = [&] {
     for (auto& pair : pipes)
       for (int& fd : pair) close_fd(fd);
   };
   const std::array<StreamMode, 3> modes = {spec.stdin_mode, spec.stdout_mode, spec.stderr_mode};
+  const std::array<int, 3> given = {spec.stdin_source, spec.stdout_target, spec.stderr_target};
   for (std::size_t i = 0; i < 3; ++i) {
+    if (modes[i] == StreamMode::descriptor && given[i] < 0) return failed(EBADF);
     if (modes[i] != StreamMode::pipe) continue;
-    auto made = make_pipe();
-    if (!made) {
+    if (::pipe2(pipes[i].data(), O_CLOEXEC) != 0) {
+      const int error = errno;
       close_all();
-      return std::unexpected("cannot start " + program + ": " + made.error());
+      return failed(error);
     }
-    pipes[i] = *made;
   }
 
   posix_spawn_file_actions_t actions;
@@ -136,6 +128,8 @@ std::expected<std::unique_ptr<Process>, std::string> start_process(const Process
       // The child's end: read end for stdin, write end for the outputs.
       int child_end = target == 0 ? pipes[i][0] : pipes[i][1];
       posix_spawn_file_actions_adddup2(&actions, child_end, target);
+    } else if (modes[i] == StreamMode::descriptor) {
+      posix_spawn_file_actions_adddup2(&actions, given[i], target);
     } else if (modes[i] == StreamMode::null) {
       posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
     }
@@ -184,12 +178,20 @@ std::expected<std::unique_ptr<Process>, std::string> start_process(const Process
   return std::make_unique<PosixProcess>(pid, pipes[0][1], pipes[1][0], pipes[2][0]);
 }
 
-std::vector<std::string> kept_environment() {
+std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& spec) {
+  auto started = spawn_process(spec);
+  if (!started) return std::unexpected("cannot start " + spec.program.string() + ": " + system_error_text(started.error().value()));
+  return std::move(*started);
+}
+
+std::vector<std::string> kept_environment() { return kept_environment(process_env); }
+
+std::vector<std::string> kept_environment(const EnvLookup& env) {
   static constexpr std::array<const char*, 9> names = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
                                                         "HOME", "LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"};
   std::vector<std::string> kept;
   for (const char* name : names)
-    if (const char* value = std::getenv(name)) kept.push_back(std::string(name) + "=" + value);
+    if (std::optional<std::string> value = env(name)) kept.push_back(std::string(name) + "=" + *value);
   return kept;
 }
 
