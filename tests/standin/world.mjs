@@ -66,6 +66,35 @@ export function createWorld() {
       managedCindral: true,
     },
     gameServer: { state: "online", onlinePlayers: 42, maxPlayers: 200 },
+    // Game-account links ("/player/minecraft"): linked profiles by account, verifications in progress,
+    // and after how many polls the stand-in reports a verification as linked.
+    minecraftLink: {
+      configured: true,
+      profiles: {
+        "acc-1": { name: "MiraCraft", uuid: "8d4e2f6a-1c3b-4e5d-9f7a-2b6c8d0e1f3a", verifiedAt: "2026-11-02T09:15:00Z" },
+      },
+      pending: {},
+      approveAfterPolls: 1,
+      interval: 5000,
+      lifetimeMs: 900_000,
+      verificationUri: "https://www.microsoft.com/link",
+    },
+    // Profile pictures stored through the preferences, by avatar id (JPEG bytes).
+    avatars: {},
+    // Sign-in sessions as "/auth/sessions" lists them; the one whose token is the caller's is current.
+    signInSessions: [
+      { id: "s-1", account: "acc-1", token: "a".repeat(64), device_name: "Wendrel Vesk · Windows", created_at: "2026-12-20T08:30:00Z" },
+      { id: "s-2", account: "acc-1", token: "c".repeat(64), device_name: "Wendrel Vesk · Laptop", created_at: "2026-12-18T19:05:00Z" },
+      { id: "s-3", account: "acc-2", token: "b".repeat(64), device_name: "Wendrel Vesk · Windows", created_at: "2026-12-21T10:00:00Z" },
+    ],
+    // Security history ("/auth/audit") by account.
+    audit: {
+      "acc-1": [
+        { id: "au-2", created_at: "2026-12-20T08:30:00Z", action: "login" },
+        { id: "au-1", created_at: "2026-12-18T19:05:00Z", action: "login" },
+      ],
+      "acc-2": [],
+    },
     servers: [
       {
         slug: OWN_SERVER_SLUG,

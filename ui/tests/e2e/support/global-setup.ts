@@ -15,7 +15,8 @@ declare module "vitest" {
 }
 
 const uiRoot = fileURLToPath(new URL("../../../", import.meta.url));
-const outDir = fileURLToPath(new URL("../output/dist", import.meta.url));
+// VESK_E2E_OUT_DIR gives a run its own build folder, so two runs at once do not share one.
+const outDir = process.env.VESK_E2E_OUT_DIR || fileURLToPath(new URL("../output/dist", import.meta.url));
 
 export default async function setup(project: TestProject) {
   const standin = await createStandin({ port: 0 });

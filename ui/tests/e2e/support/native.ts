@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join, relative, sep } from "node:path";
 import type { BrowserContext } from "playwright-core";
 import { decodeCommand } from "./decode";
+import { FakeRuntime } from "./runtime";
 
 export interface NativeCall {
   name: string;
@@ -30,6 +31,8 @@ export class FakeNative {
   storedToken: string | null = null;
   offeredVersion: string | null = null;
   selectedVersions = new Map<string, string | null>();
+  // The game runtime behind the runtime_* commands.
+  readonly runtime = new FakeRuntime();
 
   private constructor(readonly appData: string) {}
 
@@ -121,6 +124,7 @@ export class FakeNative {
       case "runtime_selected_version":
         return this.selectedVersions.get(args.slug as string) ?? null;
       default:
+        if (name.startsWith("runtime_")) return this.runtime.answer(name, args);
         throw `${name} is not available in this test`;
     }
   }

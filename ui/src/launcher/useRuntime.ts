@@ -1,0 +1,349 @@
+// The one owner of the interface's runtime state: status, session, install progress, diagnostics,
+// release and game-server documents. The native side pushes nothing, so everything is polled or asked
+// for by an action; one action runs at a time and a second one is ignored, not queued.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { errorMessage } from "../api/request";
+import { useToken } from "../auth/contexts";
+import { invoke } from "../bridge";
+import { PROGRESS_POLL_MS, RELEASE_POLL_MS, SERVER_POLL_MS, SESSION_POLL_MS, offlineRelease } from "./constants";
+import { fetchGameServer, fetchRelease } from "./gameDocuments";
+import { installedProfileReady, mergeSession, progressSample, type ProgressClock } from "./logic";
+import type {
+  GameSession,
+  InstallProgress,
+  JavaProbe,
+  LaunchCheck,
+  ProgressSample,
+  ReleaseDocument,
+  Runtime,
+  RuntimeStatus,
+  ServerDocument,
+} from "./types";
+
+const UNAVAILABLE_SERVER: ServerDocument = Object.freeze({ state: "unavailable" });
+
+export function useRuntime(): Runtime {
+  const token = useToken();
+  const [status, setStatus] = useState<RuntimeStatus | null>(null);
+  const [server, setServer] = useState<ServerDocument>(UNAVAILABLE_SERVER);
+  const [release, setRelease] = useState<ReleaseDocument>(offlineRelease);
+  const [releaseOnline, setReleaseOnline] = useState(false);
+  const [error, setError] = useState("");
+  const [working, setWorking] = useState(false);
+  const [sessionBusy, setSessionBusy] = useState(false);
+  const [installing, setInstalling] = useState(false);
+  const [progress, setProgress] = useState<ProgressSample | null>(null);
+  const [launchCheck, setLaunchCheck] = useState<LaunchCheck | null>(null);
+  const [checkingLaunch, setCheckingLaunch] = useState(false);
+  const [probe, setProbe] = useState<JavaProbe | null>(null);
+  const [probing, setProbing] = useState(false);
+  const [session, setSession] = useState<GameSession | null>(null);
+
+  const guard = useRef(false);
+  const alive = useRef(true);
+  const lifetime = useRef(new AbortController());
+
+  const installedProfile = installedProfileReady(status, release);
+  const managedCindral = release.managedCindral === true;
+  const sessionActive = session?.phase === "running";
+  const busy = working || sessionActive || sessionBusy;
+
+  // What `play` sends is the state of the render the click came from.
+  const current = useRef({ token, installedProfile, managedCindral });
+  current.current = { token, installedProfile, managedCindral };
+
+  useEffect(() => {
+    alive.current = true;
+    if (lifetime.current.signal.aborted) lifetime.current = new AbortController();
+    const ending = lifetime.current;
+    return () => {
+      alive.current = false;
+      ending.abort();
+    };
+  }, []);
+
+  // Answers after the hook ended are dropped.
+  const live = useCallback((update: () => void) => {
+    if (alive.current) update();
+  }, []);
+
+  const takeSession = useCallback((next: GameSession) => {
+    live(() => setSession((held) => mergeSession(held, next)));
+  }, [live]);
+
+  const loadRelease = useCallback(async () => {
+    try {
+      const answer = await fetchRelease(lifetime.current.signal);
+      live(() => {
+        setRelease(answer);
+        setReleaseOnline(true);
+      });
+    } catch {
+      live(() => {
+        setRelease(offlineRelease);
+        setReleaseOnline(false);
+      });
+    }
+  }, [live]);
+
+  // Every action: refused while another runs; clears the last error; always frees the guard.
+  const guarded = useCallback(async (body: () => Promise<void>): Promise<boolean> => {
+    if (guard.current) return false;
+    guard.current = true;
+    setError("");
+    try {
+      await body();
+    } finally {
+      guard.current = false;
+    }
+    return true;
+  }, []);
+
+  const fail = useCallback((failure: unknown) => live(() => setError(errorMessage(failure))), [live]);
+
+  const statusAction = useCallback(
+    (command: string, args: Record<string, unknown> = {}, install = false) =>
+      guarded(async () => {
+        setWorking(true);
+        setLaunchCheck(null);
+        setProbe(null);
+        if (install) {
+          setProgress(null);
+          setInstalling(true);
+        }
+        try {
+          const answer = await invoke<RuntimeStatus>(command, args);
+          live(() => setStatus(answer));
+        } catch (failure) {
+          fail(failure);
+          // A failed installation may still have changed the folder: show what it left.
+          if (install) {
+            try {
+              const answer = await invoke<RuntimeStatus>("runtime_status");
+              live(() => setStatus(answer));
+            } catch {
+              // the error of the installation stays
+            }
+          }
+        } finally {
+          live(() => {
+            setWorking(false);
+            if (install) setInstalling(false);
+          });
+        }
+      }),
+    [guarded, live, fail],
+  );
+
+  // Polls: session status (skipping while one is open), release, game server.
+  useEffect(() => {
+    let waiting = false;
+    const tick = () => {
+      if (waiting) return;
+      waiting = true;
+      invoke<GameSession>("runtime_session_status")
+        .then(takeSession, () => undefined)
+        .finally(() => {
+          waiting = false;
+        });
+    };
+    tick();
+    const timer = setInterval(tick, SESSION_POLL_MS);
+    return () => clearInterval(timer);
+  }, [takeSession]);
+
+  useEffect(() => {
+    void statusAction("runtime_status");
+  }, [statusAction]);
+
+  useEffect(() => {
+    void loadRelease();
+    const timer = setInterval(() => void loadRelease(), RELEASE_POLL_MS);
+    return () => clearInterval(timer);
+  }, [loadRelease]);
+
+  useEffect(() => {
+    const load = () =>
+      fetchGameServer(lifetime.current.signal).then(
+        (answer) => live(() => setServer(answer)),
+        () => live(() => setServer(UNAVAILABLE_SERVER)),
+      );
+    void load();
+    const timer = setInterval(() => void load(), SERVER_POLL_MS);
+    return () => clearInterval(timer);
+  }, [live]);
+
+  // Install progress while an installation or a play runs; every answer counts, in arrival order.
+  useEffect(() => {
+    if (!installing) return;
+    let running = true;
+    let previous: ProgressClock | null = null;
+    const tick = () => {
+      invoke<InstallProgress>("runtime_install_progress").then(
+        (answer) => {
+          if (!running || !alive.current) return;
+          const now = performance.now();
+          const sample = progressSample(previous, answer, now);
+          previous = { bytes: sample.downloadedBytes, time: now };
+          setProgress(sample);
+        },
+        () => undefined,
+      );
+    };
+    tick();
+    const timer = setInterval(tick, PROGRESS_POLL_MS);
+    return () => {
+      running = false;
+      clearInterval(timer);
+    };
+  }, [installing]);
+
+  const refresh = useCallback(async () => {
+    await Promise.all([statusAction("runtime_status"), loadRelease()]);
+  }, [statusAction, loadRelease]);
+
+  const prepare = useCallback(async () => {
+    await statusAction("runtime_prepare");
+  }, [statusAction]);
+
+  const install = useCallback(async () => {
+    await statusAction("runtime_install", {}, true);
+  }, [statusAction]);
+
+  const saveRam = useCallback(
+    async (ramMb: number) => {
+      await statusAction("runtime_save_ram", { ramMb });
+    },
+    [statusAction],
+  );
+
+  const checkLaunch = useCallback(async () => {
+    await guarded(async () => {
+      setWorking(true);
+      setCheckingLaunch(true);
+      setLaunchCheck(null);
+      setProbe(null);
+      try {
+        const answer = await invoke<LaunchCheck>("runtime_launch_check");
+        live(() => setLaunchCheck(answer));
+      } catch (failure) {
+        fail(failure);
+      } finally {
+        live(() => {
+          setWorking(false);
+          setCheckingLaunch(false);
+        });
+      }
+    });
+  }, [guarded, live, fail]);
+
+  const probeJava = useCallback(async () => {
+    await guarded(async () => {
+      setWorking(true);
+      setProbing(true);
+      setProbe(null);
+      try {
+        const answer = await invoke<JavaProbe>("runtime_java_probe");
+        live(() => setProbe(answer));
+      } catch (failure) {
+        fail(failure);
+      } finally {
+        live(() => {
+          setWorking(false);
+          setProbing(false);
+        });
+      }
+    });
+  }, [guarded, live, fail]);
+
+  const sessionCommand = useCallback(
+    (command: string, args: Record<string, unknown>) =>
+      guarded(async () => {
+        setSessionBusy(true);
+        try {
+          takeSession(await invoke<GameSession>(command, args));
+        } catch (failure) {
+          fail(failure);
+        } finally {
+          live(() => setSessionBusy(false));
+        }
+      }),
+    [guarded, live, fail, takeSession],
+  );
+
+  const startSession = useCallback(
+    async (failOnPurpose = false) => {
+      await sessionCommand("runtime_session_start", { fail: failOnPurpose });
+    },
+    [sessionCommand],
+  );
+
+  const stopSession = useCallback(async () => {
+    await sessionCommand("runtime_session_stop", {});
+  }, [sessionCommand]);
+
+  const play = useCallback(
+    async (serverSlug: string): Promise<boolean> => {
+      let started = false;
+      await guarded(async () => {
+        const chosen = current.current;
+        setSessionBusy(true);
+        setProgress(null);
+        setInstalling(true);
+        try {
+          takeSession(
+            await invoke<GameSession>("runtime_play", {
+              session: chosen.token,
+              installedProfile: chosen.installedProfile,
+              managedCindral: chosen.managedCindral,
+              serverSlug,
+            }),
+          );
+          if (chosen.managedCindral) {
+            const answer = await invoke<RuntimeStatus>("runtime_status");
+            live(() => setStatus(answer));
+          }
+          started = true;
+        } catch (failure) {
+          fail(failure);
+        } finally {
+          live(() => {
+            setSessionBusy(false);
+            setInstalling(false);
+          });
+        }
+      });
+      return started;
+    },
+    [guarded, live, fail, takeSession],
+  );
+
+  return {
+    status,
+    server,
+    release,
+    releaseOnline,
+    installedProfile,
+    managedCindral,
+    error,
+    busy,
+    session,
+    sessionActive,
+    sessionBusy,
+    installing,
+    progress,
+    launchCheck,
+    checkingLaunch,
+    probe,
+    probing,
+    play,
+    install,
+    refresh,
+    prepare,
+    saveRam,
+    checkLaunch,
+    probeJava,
+    startSession,
+    stopSession,
+  };
+}
