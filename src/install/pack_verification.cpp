@@ -62,9 +62,11 @@ bool verify_mod_file(const std::filesystem::path& path, const ModEntry& entry) {
     return hash && hash->bytes == entry.size && digest_equals(hash->hex, *entry.sha256);
   }
   if (entry.sha512) {
+    if (entry.size > max_file_bytes) {
+      return false;
+    }
     // One byte past the size is enough to see a file longer than declared.
-    const std::uint64_t limit = entry.size == UINT64_MAX ? entry.size : entry.size + 1;
-    const auto hash = hash_file_sha512_bounded(std::move(file), limit);
+    const auto hash = hash_file_sha512_bounded(std::move(file), entry.size + 1);
     return hash && hash->bytes == entry.size && digest_equals(hash->hex, *entry.sha512);
   }
   return false;
