@@ -1,7 +1,9 @@
 #include "install/managed_pack_rules.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <span>
 
 #include "install/mod_file_name.hpp"
 #include "install/mod_url.hpp"

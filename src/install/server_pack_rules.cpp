@@ -1,6 +1,7 @@
 #include "install/server_pack_rules.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "install/managed_pack_rules.hpp"
