@@ -144,6 +144,30 @@ TEST_F(DownloadTest, ChecksBeforeAnyRequest) {
   EXPECT_EQ(world().server().request_count(), 1u);
 }
 
+TEST_F(DownloadTest, DescriptorWithoutAnUnsignedSizeIsRefusedBeforeAnyRequest) {
+  using nlohmann::json;
+  world().server().clear_log();
+  const std::string url = url_of("/x");
+  const std::string sha = sha1_hex("x");
+  struct Case {
+    const char* name;
+    json entry;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no url", json{{"sha1", sha}, {"size", 1}}, "Chybí metadata: url"},
+      {"no sha1", json{{"url", url}, {"size", 1}}, "Chybí metadata: sha1"},
+      {"size as text", json{{"url", url}, {"sha1", sha}, {"size", "12"}}, "Chybí velikost"},
+      {"size as fraction", json::parse(R"({"url":"https://piston-data.mojang.com/x","sha1":"s","size":12.0})"),
+       "Chybí velikost"},
+      {"no size", json{{"url", url}, {"sha1", sha}}, "Chybí velikost"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(download_from_descriptor(world().client(), tree_.root(), "f", c.entry).error(), c.error) << c.name;
+  }
+  EXPECT_EQ(world().server().request_count(), 0u);
+}
+
 TEST_F(DownloadTest, CapWithoutSizeAcceptsExactlyTheLimit) {
   const DownloadLimits limits{.max_file_bytes = 1000};
   const std::string exact(1000, 'a');

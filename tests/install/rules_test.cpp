@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace vesk::install {
 namespace {
@@ -68,6 +70,39 @@ TEST(RulesAllow, Table) {
 }
 
 TEST(RulesAllow, HostVersionText) { EXPECT_EQ(host_os_version(), "10.0"); }
+
+TEST(ForEachAllowed, VisitsAllowedEntriesInOrderAndStopsAtTheFirstFailure) {
+  const auto entries = json::parse(R"([
+    {"id":"a"},
+    {"id":"denied","rules":[{"action":"disallow"}]},
+    {"id":"b","rules":[{"action":"allow","os":{"name":"windows"}}]},
+    {"id":"stop"},
+    {"id":"bad rules","rules":{}}
+  ])");
+  std::vector<std::string> seen;
+  const auto walked = for_each_allowed(entries.get_ref<const json::array_t&>(), host_os_version(),
+                                       [&seen](const json& entry) -> std::expected<void, std::string> {
+                                         seen.push_back(entry["id"].get<std::string>());
+                                         if (seen.back() == "stop") {
+                                           return std::unexpected(std::string("stopped"));
+                                         }
+                                         return {};
+                                       });
+  ASSERT_FALSE(walked);
+  EXPECT_EQ(walked.error(), "stopped");
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "stop"}));
+  // A malformed rule list ends the walk with its text.
+  const auto bad = json::parse(R"([{"id":"a"},{"rules":{}},{"id":"never"}])");
+  seen.clear();
+  const auto refused = for_each_allowed(bad.get_ref<const json::array_t&>(), host_os_version(),
+                                        [&seen](const json& entry) -> std::expected<void, std::string> {
+                                          seen.push_back(entry.value("id", ""));
+                                          return {};
+                                        });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Neplatná pravidla");
+  EXPECT_EQ(seen, std::vector<std::string>{"a"});
+}
 
 TEST(NativeSuffix, Table) {
   struct Case {
