@@ -1,0 +1,54 @@
+#pragma once
+// The launch check: a dry run of a launch of the profile installed with the official
+// launcher, answered as the summary of its verified launch plan. Blocking; runs on the
+// caller's thread (the blocking pool); only the process-wide busy flag guards it;
+// thread-safe.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "install/launch_plan.hpp"
+#include "runtime/installed_profile.hpp"
+
+namespace vesk::runtime {
+
+inline constexpr std::string_view runtime_busy_text = "Instalace nebo kontrola již probíhá";
+
+// The summary of a verified plan: its first eleven fields.
+struct LaunchCheck {
+  std::string minecraft;
+  std::string fabric;
+  std::string main_class;
+  std::uint32_t ram_mb = 0;
+  std::string java_version;
+  std::uint64_t classpath_entries = 0;
+  std::uint64_t native_jars = 0;
+  std::uint64_t checked_assets = 0;
+  std::uint64_t jvm_argument_count = 0;
+  std::uint64_t game_argument_count = 0;
+  bool authentication_required = true;
+
+  bool operator==(const LaunchCheck&) const = default;
+};
+
+[[nodiscard]] LaunchCheck launch_check_of(const install::LaunchPlan& plan);
+
+// One object with all eleven camelCase keys in field order.
+[[nodiscard]] nlohmann::ordered_json launch_check_json(const LaunchCheck& check);
+
+// The installed profile's plan summary. A profile that is not found or not accepted
+// answers unsupported_profile_text (its own reason is not shown); a plan failure its text.
+[[nodiscard]] std::expected<LaunchCheck, std::string> build_launch_check(
+    const std::filesystem::path& root, const InstalledProfileSettings& settings = {});
+
+// build_launch_check under the busy flag: runtime_busy_text when it is taken; the flag is
+// freed again after every outcome.
+[[nodiscard]] std::expected<LaunchCheck, std::string> run_launch_check(const std::filesystem::path& root,
+                                                                       const InstalledProfileSettings& settings = {});
+
+}  // namespace vesk::runtime
