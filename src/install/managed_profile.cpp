@@ -24,7 +24,7 @@ std::expected<routines::HttpClient, std::string> installation_client(const Manag
 }  // namespace
 
 std::expected<LaunchPlan, std::string> install_managed_profile(const std::filesystem::path& runtime_root,
-                                                               const ModManifest& manifest,
+                                                               const ModManifest& manifest, std::uint32_t ram_mb,
                                                                const ManagedProfileOptions& options) {
   auto pack_root = routines::safe_join(runtime_root, managed_profile_rel);
   if (!pack_root) {
@@ -55,7 +55,7 @@ std::expected<LaunchPlan, std::string> install_managed_profile(const std::filesy
     return std::unexpected("Instalace modů · " + mods.error());
   }
   set_install_phase("Cindral · verifying", 1);
-  auto plan = build_launch_plan(LaunchPlanRequest{.ram_mb = options.ram_mb,
+  auto plan = build_launch_plan(LaunchPlanRequest{.ram_mb = ram_mb,
                                                   .game_dir = *game_dir,
                                                   .shared_dir = *game_dir,
                                                   .java_home = *java_home,

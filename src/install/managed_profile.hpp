@@ -29,8 +29,6 @@ inline constexpr std::string_view managed_ready_rel = "cindral/ready";
 // What the installation needs besides the root and the pack. Defaults are the build
 // settings; tests pass their fixture world's client options, sources and origin.
 struct ManagedProfileOptions {
-  // The stored RAM setting; the launch plan carries it (the caller reads the settings).
-  std::uint32_t ram_mb = 0;
   // None: the installation client of build_http_client().
   std::optional<routines::HttpClientOptions> client_options{};
   InstallSources sources = default_install_sources();
@@ -38,11 +36,13 @@ struct ManagedProfileOptions {
   ModsTransactionOptions mods{};
 };
 
-// Failures: the path and client texts, "Instalace Javy 25 · {}", "Instalace Minecraftu a
+// `ram_mb` is the stored RAM setting, which the launch plan carries (the caller reads the
+// settings). Failures: the path and client texts, "Instalace Javy 25 · {}", "Instalace Minecraftu a
 // Fabricu · {}", "Instalace modů · {}", the launch plan's and the marker write's texts.
 [[nodiscard]] std::expected<LaunchPlan, std::string> install_managed_profile(const std::filesystem::path& runtime_root,
                                                                              const ModManifest& manifest,
-                                                                             const ManagedProfileOptions& options);
+                                                                             std::uint32_t ram_mb,
+                                                                             const ManagedProfileOptions& options = {});
 
 // True when "cindral/ready" is a file (links followed); its content is not read.
 [[nodiscard]] bool is_cindral_ready(const std::filesystem::path& runtime_root);

@@ -66,7 +66,8 @@ std::expected<void, std::string> download_mod(const routines::HttpClient& client
   std::uint64_t received = 0;
   bool over_limit = false;
 
-  const routines::HeadHandler on_head = [&](const routines::HttpResponseHead& head) -> std::expected<void, std::string> {
+  const routines::HeadHandler on_head =
+      [&](const routines::HttpResponseHead& head) -> std::expected<void, std::string> {
     if (head.status >= 400 && head.status <= 599) {
       routines::HttpError error;
       error.kind = routines::HttpErrorKind::status;
@@ -88,8 +89,8 @@ std::expected<void, std::string> download_mod(const routines::HttpClient& client
   const routines::ChunkSink on_chunk = [&](std::span<const std::uint8_t> chunk) -> std::expected<void, std::string> {
     while (!chunk.empty()) {
       const auto room = limit - received;
-      auto piece = chunk.first(std::min<std::size_t>({chunk.size(), mod_piece_bytes,
-                                                       static_cast<std::size_t>(std::min<std::uint64_t>(room, SIZE_MAX))}));
+      auto piece = chunk.first(std::min<std::size_t>(
+          {chunk.size(), mod_piece_bytes, static_cast<std::size_t>(std::min<std::uint64_t>(room, SIZE_MAX))}));
       if (piece.empty()) {
         over_limit = true;
         return std::unexpected(std::string(mod_mismatch_text));

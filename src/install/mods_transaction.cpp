@@ -65,8 +65,7 @@ std::uint64_t remaining_download_bytes(const ModManifest& manifest, const std::f
 }
 
 // Puts one verified copy of the entry into the cache, downloading it when needed.
-std::expected<std::filesystem::path, std::string> cached_copy(const routines::HttpClient& client,
-                                                              const ModEntry& entry,
+std::expected<std::filesystem::path, std::string> cached_copy(const routines::HttpClient& client, const ModEntry& entry,
                                                               const std::filesystem::path& cache_base,
                                                               const ModsTransactionOptions& options) {
   const auto& digest = cache_digest(entry);
@@ -190,8 +189,8 @@ std::expected<void, std::string> install_managed_pack(const std::filesystem::pat
   if (auto created = create_folder(*staging); !created) {
     return created;
   }
-  auto updated = update_managed_pack(manifest, *mods_path, cache_root, pack_root, *staging, server_pack, *transaction,
-                                     options);
+  auto updated =
+      update_managed_pack(manifest, *mods_path, cache_root, pack_root, *staging, server_pack, *transaction, options);
   auto settled = finish_mods_transaction(pack_root, options.clock);
   if (!updated) {
     return updated;
@@ -297,8 +296,8 @@ std::expected<void, std::string> finish_mods_transaction(const std::filesystem::
       if (!nanos) {
         return std::unexpected(std::move(nanos.error()));
       }
-      auto backup = routines::safe_join(pack_root, std::string(mods_backups_rel) + "/" + pid_text() + "-" +
-                                                       std::to_string(*nanos));
+      auto backup = routines::safe_join(
+          pack_root, std::string(mods_backups_rel) + "/" + pid_text() + "-" + std::to_string(*nanos));
       if (!backup) {
         return std::unexpected(std::move(backup.error()));
       }

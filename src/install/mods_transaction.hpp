@@ -49,11 +49,10 @@ struct ModsTransactionOptions {
 // `cache_root` holds the download cache ("mod-downloads" below it; the pack root when
 // none); `server_pack` selects the server pack rules for the receipt and the
 // blocked-content check of every file.
-[[nodiscard]] std::expected<void, std::string> install_managed_pack(const std::filesystem::path& pack_root,
-                                                                    const ModManifest& manifest,
-                                                                    const std::optional<std::filesystem::path>& cache_root,
-                                                                    bool server_pack,
-                                                                    const ModsTransactionOptions& options = {});
+[[nodiscard]] std::expected<void, std::string> install_managed_pack(
+    const std::filesystem::path& pack_root, const ModManifest& manifest,
+    const std::optional<std::filesystem::path>& cache_root, bool server_pack,
+    const ModsTransactionOptions& options = {});
 
 // Fills the staging folder, verifies it, writes the receipt and swaps it in. Leaves the
 // transaction folder for finish_mods_transaction.
@@ -65,7 +64,7 @@ struct ModsTransactionOptions {
 
 // Brings a pack root back to no transaction. A failing step returns its error and leaves
 // the transaction folder, so the next run tries again.
-[[nodiscard]] std::expected<void, std::string> finish_mods_transaction(const std::filesystem::path& pack_root,
-                                                                       const NanoClock& clock = system_nanos_since_epoch);
+[[nodiscard]] std::expected<void, std::string> finish_mods_transaction(
+    const std::filesystem::path& pack_root, const NanoClock& clock = system_nanos_since_epoch);
 
 }  // namespace vesk::install

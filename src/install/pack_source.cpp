@@ -13,8 +13,7 @@ constexpr PackRevision baseline_revision{1, 0, 4};
 
 // The pinned release's pack: Minecraft 26.3 with Fabric 0.20.1, not the test-only pack.
 bool is_release_pack(const ModManifest& manifest) {
-  return manifest.minecraft_version == game_version && manifest.fabric_version == loader_version &&
-         !manifest.test_only;
+  return manifest.minecraft_version == game_version && manifest.fabric_version == loader_version && !manifest.test_only;
 }
 
 }  // namespace

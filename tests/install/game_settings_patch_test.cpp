@@ -74,7 +74,8 @@ TEST(WorldWeaverPatch, RecordsTheWelcomeScreenAndSwitchesOffTheUpdateCheck) {
        "{\n  \"general\": {\n    \"check_for_new_versions\": false\n  },\n  \"internal\": {\n"
        "    \"did_present_welcome_screen\": true\n  }\n}",
        ""},
-      {"already shown", "{\"internal\":{\"did_present_welcome_screen\":true},\"general\":{\"check_for_new_versions\":true}}",
+      {"already shown",
+       "{\"internal\":{\"did_present_welcome_screen\":true},\"general\":{\"check_for_new_versions\":true}}",
        "{\"internal\":{\"did_present_welcome_screen\":true},\"general\":{\"check_for_new_versions\":true}}", ""},
       {"other members survive, keys sorted",
        "{\"zeta\": [1, 2],\n\"internal\": {\"did_present_welcome_screen\": false, \"b\": 1},\"alpha\": \"x\"}",
@@ -82,8 +83,10 @@ TEST(WorldWeaverPatch, RecordsTheWelcomeScreenAndSwitchesOffTheUpdateCheck) {
        "    \"b\": 1,\n    \"did_present_welcome_screen\": true\n  },\n  \"zeta\": [\n    1,\n    2\n  ]\n}",
        ""},
       {"array document", "[1]", "[1]", "Invalid WorldWeaver client config"},
-      {"internal is a string", "{\"internal\":\"x\"}", "{\"internal\":\"x\"}", "Invalid WorldWeaver client config section"},
-      {"general is a string", "{\"general\":\"x\"}", "{\"general\":\"x\"}", "Invalid WorldWeaver client config section"},
+      {"internal is a string", "{\"internal\":\"x\"}", "{\"internal\":\"x\"}",
+       "Invalid WorldWeaver client config section"},
+      {"general is a string", "{\"general\":\"x\"}", "{\"general\":\"x\"}",
+       "Invalid WorldWeaver client config section"},
       {"general is null", "{\"general\":null}", "{\"general\":null}", "Invalid WorldWeaver client config section"},
       {"not JSON", "{\"internal\":", "{\"internal\":", "EOF while parsing a value at line 1 column 12"},
   };

@@ -30,7 +30,6 @@ class ManagedProfileTest : public testing::WorldTest {
     if (HasFatalFailure()) return;
     runtime_root_ = tree_.root() / "poltaru-runtime";
     fs::create_directories(runtime_root_);
-    options_.ram_mb = 3072;
     options_.client_options = vesk::testing::loopback_client_options(world().server().port(), world().ca());
     options_.sources = world().sources();
     options_.mods.client_options =
@@ -64,7 +63,7 @@ class ManagedProfileTest : public testing::WorldTest {
 TEST_F(ManagedProfileTest, AFirstInstallationBuildsTheProfileAndMarksItReady) {
   EXPECT_FALSE(is_cindral_ready(runtime_root_));
   const auto pack = cindral("1.0.4", {mod("sodium.jar", "sodium bytes"), mod("lithium.jar", "lithium bytes")});
-  const auto plan = install_managed_profile(runtime_root_, pack, options_);
+  const auto plan = install_managed_profile(runtime_root_, pack, 3072, options_);
   ASSERT_TRUE(plan) << plan.error();
 
   const auto game = runtime_root_ / "cindral/game";
@@ -88,16 +87,17 @@ TEST_F(ManagedProfileTest, AFirstInstallationBuildsTheProfileAndMarksItReady) {
   world().set_observer([&mod_requests](const vesk::testing::ServerRequest& request) {
     mod_requests += request.path.starts_with("/data/") ? 1 : 0;
   });
-  ASSERT_TRUE(install_managed_profile(runtime_root_, pack, options_));
+  ASSERT_TRUE(install_managed_profile(runtime_root_, pack, 3072, options_));
   world().set_observer({});
   EXPECT_EQ(mod_requests, 0u);
 }
 
 TEST_F(ManagedProfileTest, AFailingStepNamesItselfAndLeavesTheEarlierMarker) {
-  ASSERT_TRUE(install_managed_profile(runtime_root_, cindral("1.0.4", {mod("sodium.jar", "sodium bytes")}), options_));
+  const auto first = cindral("1.0.4", {mod("sodium.jar", "sodium bytes")});
+  ASSERT_TRUE(install_managed_profile(runtime_root_, first, 3072, options_));
 
   const auto missing = mod("iris.jar", "iris bytes", false);
-  const auto failed = install_managed_profile(runtime_root_, cindral("1.0.5", {missing}), options_);
+  const auto failed = install_managed_profile(runtime_root_, cindral("1.0.5", {missing}), 3072, options_);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Instalace modů · mod-downloads/" + *missing.sha256 +
                                 "/iris.jar · HTTP status client error (404 Not Found) for url (" + missing.url + ")");
@@ -106,16 +106,14 @@ TEST_F(ManagedProfileTest, AFailingStepNamesItselfAndLeavesTheEarlierMarker) {
 
   auto broken_java = options_;
   broken_java.sources.java_index_segment = std::string(40, '0');
-  const auto java = install_managed_profile(runtime_root_, cindral("1.0.4", {mod("sodium.jar", "sodium bytes")}),
-                                            broken_java);
+  const auto java = install_managed_profile(runtime_root_, first, 3072, broken_java);
   ASSERT_FALSE(java);
   EXPECT_TRUE(java.error().starts_with("Instalace Javy 25 · ")) << java.error();
 
   auto broken_game = options_;
   broken_game.sources.pins.version_document_sha1 = std::string(40, '0');
   broken_game.sources.pins.alternate_version_document_sha1 = std::string(40, '0');
-  const auto game = install_managed_profile(runtime_root_, cindral("1.0.4", {mod("sodium.jar", "sodium bytes")}),
-                                            broken_game);
+  const auto game = install_managed_profile(runtime_root_, first, 3072, broken_game);
   ASSERT_FALSE(game);
   EXPECT_TRUE(game.error().starts_with("Instalace Minecraftu a Fabricu · ")) << game.error();
   EXPECT_TRUE(is_cindral_ready(runtime_root_));

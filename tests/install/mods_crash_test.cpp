@@ -69,8 +69,8 @@ class ModsCrashTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server_.running());
     old_pack_ = test_pack("1.0.0", {file("1.0.0", "a.jar", "alpha"), file("1.0.0", "b.jar", "beta")});
-    new_pack_ = test_pack("1.0.1", {file("1.0.1", "b.jar", "beta"), file("1.0.1", "c.jar", "gamma"),
-                                    file("1.0.1", "d.jar", "delta")});
+    new_pack_ = test_pack(
+        "1.0.1", {file("1.0.1", "b.jar", "beta"), file("1.0.1", "c.jar", "gamma"), file("1.0.1", "d.jar", "delta")});
     template_ = tree_.root() / "template";
     fs::create_directories(template_ / "game");
     ModsTransactionOptions options;
@@ -175,8 +175,8 @@ TEST_F(ModsCrashTest, ACrashWhileSettlingIsSettledByTheRunAfterIt) {
     if (!fs::exists(probe_root / "game/.poltaru-modpack-transaction")) continue;
     const auto settle_steps = steps_of(finish_in_helper(probe_root, 0));
     for (unsigned long settle_step = 1; settle_step <= settle_steps; ++settle_step) {
-      const auto label = "crash at step " + std::to_string(step) + ", settlement crash at step " +
-                         std::to_string(settle_step);
+      const auto label =
+          "crash at step " + std::to_string(step) + ", settlement crash at step " + std::to_string(settle_step);
       const auto root = fresh_root("crash");
       ASSERT_EQ(install_in_helper(root, step).exit_code, crash_exit_code) << label;
       ASSERT_EQ(finish_in_helper(root, settle_step).exit_code, crash_exit_code) << label;

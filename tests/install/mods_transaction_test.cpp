@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,8 +115,21 @@ TEST_F(ModsTransactionTest, AnUpdateSwapsInTheNewPackAndKeepsTheOldOne) {
   ASSERT_TRUE(install(old_pack_));
   const auto old_folder = folder_snapshot(mods());
   server_.server().clear_log();
+  std::mutex mutex;  // the handler runs on a server thread
+  std::optional<InstallProgress> during;
+  server_.server().route(new_pack_.files[1].url, [&](const vesk::testing::ServerRequest&) {
+    std::lock_guard lock(mutex);
+    during = install_progress_state().snapshot();
+    return vesk::testing::ServerResponse::text(200, "gamma bytes");
+  });
 
   ASSERT_TRUE(install(new_pack_)) << install(new_pack_).error();
+  std::lock_guard lock(mutex);
+  ASSERT_TRUE(during);
+  EXPECT_EQ(during->phase, "Aktualizace herního balíčku");
+  EXPECT_EQ(during->total, 2u);
+  EXPECT_EQ(during->current, 1u) << "b.jar was copied first";
+  EXPECT_EQ(during->remaining_bytes, 11u) << "only c.jar is still to be fetched";
   EXPECT_EQ(folder_snapshot(mods()), expected_mods(new_pack_, bytes_)) << "a.jar is left out of the new folder";
   EXPECT_EQ(server_.requests_for(new_pack_.files[0].url), 0u) << "b.jar is copied from the live folder";
   EXPECT_EQ(server_.requests_for(new_pack_.files[1].url), 1u);
@@ -138,8 +153,7 @@ TEST_F(ModsTransactionTest, ForeignContentStopsTheInstallationAndChangesNothing)
        "Herní balíček obsahuje neočekávané soubory. Nic nebylo odstraněno."},
       {"manifest name taken by a folder", [](const fs::path& m) { fs::create_directories(m / "c.jar"); },
        "Herní balíček obsahuje neočekávané soubory. Nic nebylo odstraněno."},
-      {"manifest name taken by a link",
-       [](const fs::path& m) { fs::create_symlink(m / "b.jar", m / "c.jar"); },
+      {"manifest name taken by a link", [](const fs::path& m) { fs::create_symlink(m / "b.jar", m / "c.jar"); },
        "Herní balíček obsahuje neočekávané soubory. Nic nebylo odstraněno."},
       {"previous mod is a folder",
        [](const fs::path& m) {
@@ -235,11 +249,11 @@ TEST_F(ModsTransactionTest, AGivenCacheRootHoldsTheDownloads) {
 }
 
 TEST_F(ModsTransactionTest, AVanillaServerPackWithoutFilesHoldsOnlyItsReceipt) {
-  const ModManifest vanilla{.version = "7", .minecraft_version = "26.3", .fabric_version = "", .test_only = false,
-                            .files = {}};
+  const ModManifest vanilla{
+      .version = "7", .minecraft_version = "26.3", .fabric_version = "", .test_only = false, .files = {}};
   ASSERT_TRUE(install_managed_pack(root_, vanilla, std::nullopt, true, options_));
-  EXPECT_EQ(folder_snapshot(mods()), (std::map<std::string, std::string>{{".poltaru-receipt.json",
-                                                                         write_mod_manifest(vanilla)}}));
+  EXPECT_EQ(folder_snapshot(mods()),
+            (std::map<std::string, std::string>{{".poltaru-receipt.json", write_mod_manifest(vanilla)}}));
   ASSERT_TRUE(install_managed_pack(root_, vanilla, std::nullopt, true, options_));
   EXPECT_FALSE(fs::exists(backups())) << "the second run finds it up to date";
   EXPECT_EQ(install_progress_state().snapshot()->phase, "Ověření herního balíčku");
@@ -258,8 +272,10 @@ TEST_F(ModsTransactionTest, FinishSettlesEachStateOfAnInterruptedSwap) {
       {"idle", {"mods/old.jar"}, old_mods, false},
       {"staging, partial", {"mods/old.jar", ".poltaru-modpack-transaction/ready/new.jar"}, old_mods, false},
       {"staging, first install swapped", {"mods/new.jar", ".poltaru-modpack-transaction/"}, new_mods, false},
-      {"swapping", {".poltaru-modpack-transaction/previous/old.jar", ".poltaru-modpack-transaction/ready/new.jar"},
-       old_mods, false},
+      {"swapping",
+       {".poltaru-modpack-transaction/previous/old.jar", ".poltaru-modpack-transaction/ready/new.jar"},
+       old_mods,
+       false},
       {"swapped", {"mods/new.jar", ".poltaru-modpack-transaction/previous/old.jar"}, new_mods, true},
   };
   for (const auto& c : cases) {
@@ -287,8 +303,8 @@ TEST_F(ModsTransactionTest, FinishSettlesEachStateOfAnInterruptedSwap) {
 TEST_F(ModsTransactionTest, AFailingSettlementKeepsTheTransactionForTheNextRun) {
   vesk::testing::TempTree::write_at(root_ / "game/mods/new.jar", "new");
   vesk::testing::TempTree::write_at(root_ / "game/.poltaru-modpack-transaction/previous/old.jar", "old");
-  const auto result =
-      finish_mods_transaction(root_, [] { return std::expected<std::uint64_t, std::string>(std::unexpected("clock")); });
+  const auto result = finish_mods_transaction(
+      root_, [] { return std::expected<std::uint64_t, std::string>(std::unexpected("clock")); });
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "clock");
   EXPECT_TRUE(fs::exists(transaction() / "previous/old.jar"));
