@@ -5,6 +5,11 @@ target_compile_options(vesk_warnings INTERFACE
   -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
 if(VESK_WERROR)
   target_compile_options(vesk_warnings INTERFACE -Werror)
+  # g++ 12 reports false positives for std::optional<std::string> and std::string copies when
+  # optimising (GCC bugs 105562, 105651); they stay warnings, never errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(vesk_warnings INTERFACE -Wno-error=maybe-uninitialized -Wno-error=restrict)
+  endif()
 endif()
 
 # vesk_folder_library(NAME DEPS...) builds every .cpp of the calling folder (and its
