@@ -132,9 +132,9 @@ export function AppShell() {
       <main className="page wd-partner">
         <PartnerPortal
           key={page}
-          mode={page === "platform-admin" ? "admin" : "partner"}
-          register={page === "register-server"}
-          onBack={() => navigate("home")}
+          adminMode={page === "platform-admin"}
+          startRegistration={page === "register-server"}
+          back={() => navigate("home")}
         />
       </main>
     );

@@ -30,6 +30,9 @@ export {
   usePreferences,
 } from "../player";
 
+// The partner portal and platform administration.
+export { PartnerPortal } from "../partner/PartnerPortal";
+
 // Places of feature views in the frame. Each renders nothing until its feature provides it.
 type Slot<P> = ComponentType<P>;
 const empty = () => null;
@@ -39,6 +42,5 @@ export interface AppealProps {
 }
 
 export const ChatUnreadBadge: Slot<{ active: boolean }> = empty;
-export const PartnerPortal: Slot<{ mode: "partner" | "admin"; register?: boolean; onBack: () => void }> = empty;
 
 export type PageModuleProps = { children?: ReactNode; punishmentId?: string; appeal?: boolean; compact?: boolean };

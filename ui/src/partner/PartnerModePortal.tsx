@@ -1,0 +1,205 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useToken } from "../auth/contexts";
+import { useTranslation } from "../i18n";
+import { pathId } from "../api/request";
+import { ActionButton, NoticeLine, usePortalFrame } from "./portalFrame";
+import type { PartnerRelease } from "./ReleasesSection";
+import { RegistrationForm } from "./RegistrationForm";
+import { useSectionDrafts } from "./sectionDrafts";
+import { formFromServer, newServerForm, type PortalSection, type ServerForm } from "./serverForm";
+import { ServerView, type PartnerServer } from "./ServerView";
+import type { ServerStatistics } from "./StatisticsPanel";
+import type { TeamMember } from "./TeamSection";
+
+interface Invitation {
+  slug: string;
+  name: string;
+  role: string;
+}
+
+export interface PartnerModePortalProps {
+  back: () => void;
+  startRegistration: boolean;
+}
+
+export function PartnerModePortal({ back, startRegistration }: PartnerModePortalProps) {
+  const { t } = useTranslation();
+  const token = useToken();
+  const [servers, setServers] = useState<PartnerServer[]>([]);
+  const [invitations, setInvitations] = useState<Invitation[]>([]);
+  const [selectedSlug, setSelectedSlug] = useState("");
+  const [form, setForm] = useState<ServerForm>(newServerForm);
+  const [registering, setRegistering] = useState(startRegistration);
+  const [registrationRun, setRegistrationRun] = useState(0);
+  const [step, setStep] = useState(0);
+  const [section, setSection] = useState<PortalSection>("Overview");
+  const [formGeneration, setFormGeneration] = useState(0);
+  const [statistics, setStatistics] = useState<ServerStatistics | null>(null);
+  const [releases, setReleases] = useState<PartnerRelease[]>([]);
+  const [members, setMembers] = useState<TeamMember[]>([]);
+  const [pendingImages, setPendingImages] = useState(0);
+  const drafts = useSectionDrafts();
+  const selectedRef = useRef(selectedSlug);
+  selectedRef.current = selectedSlug;
+
+  const loadRef = useRef<() => Promise<void>>(async () => undefined);
+  const detailsRef = useRef<(slug: string) => Promise<void>>(async () => undefined);
+  const frame = usePortalFrame(token, () => {
+    const openAtStart = selectedRef.current;
+    return async () => {
+      await loadRef.current();
+      if (openAtStart) await detailsRef.current(openAtStart);
+    };
+  });
+  const { portalRequest, busy } = frame;
+
+  const loadPortal = useCallback(async () => {
+    const answer = await portalRequest<{ servers?: PartnerServer[]; invitations?: Invitation[] }>("/partner/servers");
+    setServers(Array.isArray(answer?.servers) ? answer.servers : []);
+    setInvitations(Array.isArray(answer?.invitations) ? answer.invitations : []);
+  }, [portalRequest]);
+  loadRef.current = loadPortal;
+
+  // All three answers or nothing; an answer for a server that is no longer open is dropped.
+  const loadServerDetails = useCallback(
+    async (slug: string) => {
+      if (!slug) return;
+      const base = `/partner/servers/${pathId(slug)}`;
+      const [stats, releaseAnswer, teamAnswer] = await Promise.all([
+        portalRequest<ServerStatistics>(`${base}/statistics`),
+        portalRequest<{ releases?: PartnerRelease[] }>(`${base}/releases`),
+        portalRequest<{ members?: TeamMember[] }>(`${base}/team`),
+      ]);
+      if (selectedRef.current !== slug) return;
+      setStatistics(stats);
+      setReleases(Array.isArray(releaseAnswer?.releases) ? releaseAnswer.releases : []);
+      setMembers(Array.isArray(teamAnswer?.members) ? teamAnswer.members : []);
+    },
+    [portalRequest],
+  );
+  detailsRef.current = loadServerDetails;
+
+  const { failed } = frame;
+  useEffect(() => {
+    loadPortal().catch(failed);
+  }, [token, loadPortal, failed]);
+
+  useEffect(() => {
+    if (!selectedSlug) return;
+    setStatistics(null);
+    setReleases([]);
+    setMembers([]);
+    loadServerDetails(selectedSlug).catch((failure: unknown) => {
+      if (selectedRef.current === selectedSlug) failed(failure);
+    });
+  }, [selectedSlug, token, loadServerDetails, failed]);
+
+  const onPending = useCallback((change: 1 | -1) => setPendingImages((count) => Math.max(0, count + change)), []);
+
+  const openServer = (server: PartnerServer) => {
+    setSelectedSlug(server.slug);
+    setForm(formFromServer(server));
+    setRegistering(false);
+    setSection("Overview");
+    setFormGeneration((count) => count + 1);
+    frame.clearMessages();
+  };
+
+  const startOver = () => {
+    setRegistering(true);
+    setSelectedSlug("");
+    setForm(newServerForm());
+    setStep(0);
+    setRegistrationRun((count) => count + 1);
+  };
+
+  const saveDraft = () =>
+    void frame.runPortalAction(async () => {
+      await portalRequest("/partner/servers", "POST", form);
+      setRegistering(false);
+      setSelectedSlug(form.slug);
+      setSection("Verify ownership");
+    }, "Draft created");
+
+  const chooseSection = (name: PortalSection, server: PartnerServer) => {
+    setForm(formFromServer(server));
+    setSection(name);
+    setFormGeneration((count) => count + 1);
+  };
+
+  const open = !registering ? servers.find((server) => server.slug === selectedSlug) : undefined;
+
+  return (
+    <div className="wd-portal">
+      <div className="wd-portal-row wd-portal-header">
+        <ActionButton label="Back" busy={busy} onClick={back} />
+        <h1>Wendrel Partner Portal</h1>
+        <ActionButton label="Refresh" busy={busy} onClick={() => void frame.runPortalAction(loadPortal, "Refreshed")} />
+      </div>
+      <NoticeLine error={frame.error} notice={frame.notice} />
+      <section className="panel">
+        <div className="wd-portal-row">
+          <h3>{t("Your servers")}</h3>
+          <ActionButton label="Register server" primary busy={busy} onClick={startOver} />
+        </div>
+        <div className="wd-portal-row">
+          {servers.map((server) => (
+            <button key={server.slug} type="button" className="secondary-button" onClick={() => openServer(server)}>
+              {server.name} · {server.state}
+            </button>
+          ))}
+        </div>
+        {invitations.map((invitation) => (
+          <div className="wd-portal-row" key={invitation.slug}>
+            <span>
+              {invitation.name} · {invitation.role}
+            </span>
+            {(["accept", "decline"] as const).map((action) => (
+              <ActionButton
+                key={action}
+                label={action === "accept" ? "Accept" : "Decline"}
+                busy={busy}
+                onClick={() =>
+                  void frame.runPortalAction(() => portalRequest(`/partner/invitations/${pathId(invitation.slug)}`, "POST", { action }))
+                }
+              />
+            ))}
+          </div>
+        ))}
+      </section>
+      {registering ? (
+        <RegistrationForm
+          key={registrationRun}
+          form={form}
+          setForm={setForm}
+          step={step}
+          setStep={setStep}
+          busy={busy}
+          pendingImages={pendingImages}
+          token={token}
+          onPending={onPending}
+          onSave={saveDraft}
+        />
+      ) : null}
+      {open ? (
+        <ServerView
+          server={open}
+          section={section}
+          formGeneration={formGeneration}
+          onSection={(name) => chooseSection(name, open)}
+          form={form}
+          setForm={setForm}
+          statistics={statistics}
+          releases={releases}
+          members={members}
+          drafts={drafts}
+          frame={frame}
+          pendingImages={pendingImages}
+          token={token}
+          onPending={onPending}
+          onVerified={() => setSection("Review & publish")}
+        />
+      ) : null}
+    </div>
+  );
+}

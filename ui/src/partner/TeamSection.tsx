@@ -1,0 +1,51 @@
+import type { FormEvent } from "react";
+import { pathId } from "../api/request";
+import { ActionButton, type PortalFrame } from "./portalFrame";
+import type { SectionDrafts, TeamRole } from "./sectionDrafts";
+
+export interface TeamMember {
+  id: string;
+  username: string;
+  role: string;
+  acceptedAt?: string | null;
+}
+
+export function TeamSection({ base, members, drafts, frame }: { base: string; members: TeamMember[]; drafts: SectionDrafts; frame: PortalFrame }) {
+  const { busy, portalRequest, runPortalAction } = frame;
+  const invite = (event: FormEvent) => {
+    event.preventDefault();
+    void runPortalAction(
+      () => portalRequest(`${base}/team`, "POST", { username: drafts.inviteName, role: drafts.inviteRole }),
+      "Invitation sent",
+    );
+  };
+  return (
+    <section className="panel wd-team">
+      <h3>{"Team"}</h3>
+      <form className="wd-portal-row" onSubmit={invite}>
+        <label>
+          {"Minecraft username"}
+          <input type="text" required value={drafts.inviteName} onChange={(event) => drafts.setInviteName(event.target.value)} />
+        </label>
+        <label>
+          {"Role"}
+          <select value={drafts.inviteRole} onChange={(event) => drafts.setInviteRole(event.target.value as TeamRole)}>
+            <option value="manager">manager</option>
+            <option value="editor">editor</option>
+          </select>
+        </label>
+        <button type="submit" className="primary-button" disabled={busy}>
+          {"Invite"}
+        </button>
+      </form>
+      {members.map((member) => (
+        <div className="wd-portal-row" key={member.id}>
+          <span>
+            {member.username} · {member.role} · {member.acceptedAt ? "Accepted" : "Pending"}
+          </span>
+          <ActionButton label="Remove" busy={busy} onClick={() => void runPortalAction(() => portalRequest(`${base}/team/${pathId(member.id)}`, "DELETE"))} />
+        </div>
+      ))}
+    </section>
+  );
+}
