@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/json_reader.hpp"
 #include "common/json_record.hpp"
 
 namespace vesk::runtime {
@@ -19,6 +20,10 @@ bool text_rule(std::string_view text, std::size_t min, std::size_t max, Predicat
 }  // namespace
 
 std::expected<GameCredentials, json::JsonError> parse_game_credentials(std::string_view text) {
+  // A repeated key anywhere makes the answer unreadable, also one the record ignores.
+  if (auto strict = json::read_json(text); !strict) {
+    return std::unexpected(std::move(strict.error()));
+  }
   GameCredentials out;
   const auto read = json::read_document(text, [&out](json::JsonCursor& cursor) {
     return json::read_record(cursor, "struct GameCredentials",

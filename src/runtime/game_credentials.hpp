@@ -21,7 +21,7 @@ struct GameCredentials {
 };
 
 // One JSON object with the five string members (others ignored) or an array of the five
-// strings, then only whitespace. Failure: the record reader's error.
+// strings, then only whitespace; a key repeated anywhere is refused. Failure: the reader's error.
 [[nodiscard]] std::expected<GameCredentials, json::JsonError> parse_game_credentials(std::string_view text);
 
 // Every field within its rule (checked in field order).

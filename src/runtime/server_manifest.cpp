@@ -2,12 +2,17 @@
 
 #include <limits>
 
+#include "common/json_reader.hpp"
 #include "common/json_record.hpp"
 #include "install/install_sources.hpp"
 
 namespace vesk::runtime {
 
 std::expected<ServerManifest, json::JsonError> parse_server_manifest(std::string_view text) {
+  // A repeated key anywhere makes the answer unreadable, also one the record ignores.
+  if (auto strict = json::read_json(text); !strict) {
+    return std::unexpected(std::move(strict.error()));
+  }
   ServerManifest out;
   const auto read = json::read_document(text, [&out](json::JsonCursor& cursor) {
     return json::read_record(cursor, "struct ServerManifest",

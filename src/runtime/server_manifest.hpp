@@ -37,7 +37,7 @@ struct ServerManifest {
 };
 
 // One object (unknown members ignored; unknown members inside file entries refused) or an
-// array of the ten values, then only whitespace.
+// array of the ten values, then only whitespace; a key repeated anywhere is refused.
 [[nodiscard]] std::expected<ServerManifest, json::JsonError> parse_server_manifest(std::string_view text);
 
 // Requested slug, expiry within [now, now + 10 min], Minecraft 26.3, and either a plain

@@ -105,6 +105,7 @@ TEST_F(GameSessionRequest, DocumentTable) {
                                R"(","xuid":1,"clientId":")" + ok_client + R"("})",
        false},
       {"repeated member", R"({"name":"Alex",)" + credentials_json().substr(1), false},
+      {"repeated unknown member", R"({"extra":1,"extra":2,)" + credentials_json().substr(1), false},
       {"array of four", R"([")" + ok_uuid + R"(","Steve",")" + ok_token + R"(","1"])", false},
       {"array of six", R"([")" + ok_uuid + R"(","Steve",")" + ok_token + R"(","1",")" + ok_client + R"(","x"])",
        false},

@@ -223,12 +223,14 @@ TEST_F(LaunchDocument, UnreadableDocuments) {
   auto fractional_expiry = vanilla_manifest();
   fractional_expiry["expiresAt"] = 1.5;
   const std::string repeated = R"({"slug":"wendrel-1",)" + vanilla_manifest().dump().substr(1);
+  const std::string repeated_unknown = R"({"motd":"a","motd":"b",)" + vanilla_manifest().dump().substr(1);
   const Case cases[] = {
       {"unknown key in a file entry", unknown_in_file.dump()},
       {"negative port", negative_port.dump()},
       {"port above 65535", big_port.dump()},
       {"fractional expiry", fractional_expiry.dump()},
       {"repeated key", repeated},
+      {"repeated unknown key", repeated_unknown},
       {"missing files", [] {
          auto m = vanilla_manifest();
          m.erase("files");
