@@ -31,7 +31,7 @@ routines::HttpClientOptions pack_manifest_client_options() {
 }
 
 std::expected<ModManifest, std::string> fetch_pack_manifest(std::string_view path, const PackSourceOptions& options) {
-  auto client = routines::HttpClient::create(pack_manifest_client_options());
+  auto client = routines::HttpClient::create(options.client_options);
   if (!client) {
     return std::unexpected(std::move(client.error()));
   }

@@ -28,15 +28,17 @@ inline constexpr std::size_t max_pack_manifest_bytes = 262144;
 inline constexpr std::string_view invalid_production_pack_text = "Invalid Cindral production pack";
 inline constexpr std::string_view invalid_baseline_pack_text = "Invalid Cindral baseline pack";
 
-// Defaults are the production settings; tests pass a loopback origin and their policy.
-struct PackSourceOptions {
-  std::string core_api_origin{deployment::core_api_origin};
-  PackPolicy policy{};
-};
-
 // The manifest client: no proxy, no redirects (a 3xx is an answer), 3 s to connect,
 // 30 s for the whole request, no User-Agent header.
 [[nodiscard]] routines::HttpClientOptions pack_manifest_client_options();
+
+// Defaults are the production settings; tests pass a loopback origin, their policy and
+// shorter time limits.
+struct PackSourceOptions {
+  std::string core_api_origin{deployment::core_api_origin};
+  PackPolicy policy{};
+  routines::HttpClientOptions client_options = pack_manifest_client_options();
+};
 
 // GET of a Core API path (absolute, beginning with "/") without credentials; the body,
 // at most max_pack_manifest_bytes, read as a ModManifest and validated by the managed

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +176,29 @@ TEST_F(PackSourceTest, AFailedProductionFetchIsReturnedWithoutTryingTheBaseline)
   const auto unreachable = current_cindral_pack(options_);
   ASSERT_FALSE(unreachable);
   EXPECT_TRUE(unreachable.error().starts_with("error sending request for url (")) << unreachable.error();
+}
+
+TEST_F(PackSourceTest, AProductionFetchThatTimesOutIsReturnedWithoutTryingTheBaseline) {
+  auto stalled = ServerResponse::text(200, write_mod_manifest(production("1.0.3")));
+  stalled.stall_before_head = std::chrono::milliseconds(3'000);
+  serve(current_cindral_pack_path, stalled);
+  serve(baseline_cindral_pack_path, production("1.0.4"));
+  options_.client_options.total_timeout = std::chrono::milliseconds(200);
+  const auto pack = current_cindral_pack(options_);
+  ASSERT_FALSE(pack);
+  EXPECT_EQ(pack.error(),
+            "error sending request for url (" + server_->origin() + std::string(current_cindral_pack_path) + ")");
+  EXPECT_EQ(requests_for(baseline_cindral_pack_path), 0u);
+}
+
+TEST(PackManifestClient, HasItsOwnSettings) {
+  const auto options = pack_manifest_client_options();
+  EXPECT_EQ(options.connect_timeout, std::chrono::milliseconds(3'000));
+  EXPECT_EQ(options.total_timeout, std::chrono::milliseconds(30'000));
+  EXPECT_EQ(options.redirects, routines::RedirectPolicy::none);
+  EXPECT_FALSE(options.use_proxy);
+  EXPECT_FALSE(options.user_agent);
+  EXPECT_FALSE(options.test_transport);
 }
 
 TEST_F(PackSourceTest, AnOriginOutsideTheRulesIsRefusedBeforeAnyRequest) {
