@@ -40,8 +40,8 @@ using LaunchTarget = std::variant<OfficialServerTarget, SignedServerTarget>;
 
 // The build settings by default; tests pass their loopback origin, their own key and clock.
 struct LaunchDocumentOptions {
-  std::string_view origin = deployment::core_api_origin;
-  std::string_view public_key = deployment::launch_document_key;  // base64 of 32 bytes
+  std::string origin = std::string(deployment::core_api_origin);
+  std::string public_key = std::string(deployment::launch_document_key);  // base64 of 32 bytes
   install::NanoClock clock = install::system_nanos_since_epoch;
 };
 
