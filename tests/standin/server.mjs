@@ -10,9 +10,13 @@ import { registerAuth } from "./api/auth.mjs";
 import { registerPlayer } from "./api/player.mjs";
 import { registerGame } from "./api/game.mjs";
 import { registerWendrel } from "./api/wendrel.mjs";
+import { registerCommunication } from "./api/communication.mjs";
+import { registerNews } from "./api/news.mjs";
+import { registerCases } from "./api/cases.mjs";
+import { registerWorkflow } from "./api/workflow.mjs";
 
 // API groups; later features add theirs here.
-const groups = [registerAuth, registerPlayer, registerGame, registerWendrel];
+const groups = [registerAuth, registerPlayer, registerGame, registerWendrel, registerCommunication, registerNews, registerCases, registerWorkflow];
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -22,6 +26,8 @@ export async function createStandin({ port = 0, host = "127.0.0.1", allowedOrigi
     log: [],
     overrides: new Overrides(),
     sockets: new Set(),
+    // Texts the push-channel sockets sent (the sign-in hello), oldest first.
+    socketMessages: [],
     allowedOrigins: [...DEFAULT_ALLOWED_ORIGINS, ...allowedOrigins],
   };
   const router = new Router();
@@ -105,12 +111,13 @@ export async function createStandin({ port = 0, host = "127.0.0.1", allowedOrigi
   const sockets = new WebSocketServer({ noServer: true });
   server.on("upgrade", (request, socket, head) => {
     const url = new URL(request.url ?? "/", "http://standin.invalid");
-    if (url.pathname !== "/ws") {
+    if (url.pathname !== "/ws" || state.world.community?.chat.refuseSockets) {
       socket.destroy();
       return;
     }
     sockets.handleUpgrade(request, socket, head, (client) => {
       state.sockets.add(client);
+      client.on("message", (data) => state.socketMessages.push(String(data)));
       client.on("close", () => state.sockets.delete(client));
     });
   });

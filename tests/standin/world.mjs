@@ -1,6 +1,7 @@
 // The seeded world of the stand-in: accounts with their sign-in tokens, player records, release and
 // game-server status, and the catalog. `createWorld()` gives a fresh copy; tests reset to it.
 import { createWendrelWorld } from "./api/wendrel-world.mjs";
+import { createCommunityWorld } from "./api/community-world.mjs";
 
 export const OWN_SERVER_SLUG = "poltaru";
 
@@ -152,6 +153,8 @@ export function createWorld() {
     },
     // Partner programme: partner servers, releases, team, reports, audit (api/wendrel-world.mjs).
     wendrel: createWendrelWorld(),
+    // Chat, news, tickets, reports and recruitment (api/community-world.mjs).
+    community: createCommunityWorld(),
   };
 }
 
