@@ -360,6 +360,11 @@ TEST_F(LaunchDocument, TransportAndStatus) {
   serve("wendrel-1", signed_answer(vanilla_manifest().dump()), 302);
   EXPECT_TRUE(fetch("wendrel-1")) << "a redirect's body is read as the answer";
 
+  auto cut = vesk::testing::ServerResponse::text(200, signed_answer(vanilla_manifest().dump()));
+  cut.close_after_bytes = 20;
+  answer("/api/v1/wendrel/servers/wendrel-1/launch", cut);
+  EXPECT_EQ(fetch("wendrel-1"), std::unexpected(std::string("request or response body error"))) << "body cut short";
+
   serve("wendrel-1", "{", 200);
   EXPECT_TRUE(fetch("wendrel-1").error().starts_with("EOF while parsing")) << fetch("wendrel-1").error();
 
