@@ -18,6 +18,7 @@
 #include "fake_env.hpp"
 #include "install/minecraft_install.hpp"
 #include "runtime/installed_profile.hpp"
+#include "runtime/java_release.hpp"
 #include "runtime/launcher_java.hpp"
 #include "support/temp_tree.hpp"
 
@@ -45,6 +46,18 @@ inline std::optional<std::filesystem::path> machine_java() {
     }
     rest.remove_prefix(end + 1);
   }
+}
+
+// A 64-bit Java 25 home installed on this machine under /usr/lib/jvm, if any.
+inline std::optional<std::filesystem::path> machine_java25_home() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/jvm", error)) {
+    const auto release = runtime::read_release_file(entry.path() / "release");
+    if (release && runtime::is_java25_x64_release(*release) && ::access((entry.path() / "bin/java").c_str(), X_OK) == 0) {
+      return entry.path();
+    }
+  }
+  return std::nullopt;
 }
 
 inline constexpr std::string_view world_map_bytes = "world map jar of the approved pack";

@@ -62,6 +62,20 @@ TEST_F(JavaProbeTest, WorkingJavaWithTheStoredRam) {
                                             "output"}));
 }
 
+TEST_F(JavaProbeTest, MachinesJava25WhenPresent) {
+  const auto home = vesk::testing::machine_java25_home();
+  if (!home) {
+    GTEST_SKIP() << "no Java 25 on this machine";
+  }
+  machine().tree.write(machine().runtime_home_rel() + "/release", TempTree::read(*home / "release"));
+  machine().write_java_script("exec '" + (*home / "bin/java").string() + "' \"$@\"\n");
+  const auto probe = run_java_probe(root(), probe_settings());
+  ASSERT_TRUE(probe) << probe.error();
+  EXPECT_TRUE(probe->success) << probe->output;
+  EXPECT_NE(probe->output.find("version \"25."), std::string::npos) << probe->output;
+  EXPECT_NE(probe->output.find("Max. Heap Size: 4.00G"), std::string::npos) << probe->output;
+}
+
 TEST_F(JavaProbeTest, ArgumentsWorkingFolderAndEnvironment) {
   machine().write_java_script("{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; env | sort; } >&2\n");
   const auto probe = probe_java(root(), probe_settings());
