@@ -169,7 +169,8 @@ describe("custom backgrounds", () => {
     await openSettings();
     const page = app!.page;
     await putPng("now.png", T0);
-    await page.getByRole("button", { name: "Refresh" }).click();
+    // The appearance block's Refresh; the game settings have one of their own.
+    await page.locator(".button-row", { has: page.getByRole("button", { name: "Open background folder" }) }).getByRole("button", { name: "Refresh" }).click();
     await expect.poll(() => activeBackground(page)).toBe("now.png");
   });
 

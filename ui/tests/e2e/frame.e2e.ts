@@ -171,7 +171,8 @@ describe("navigation and account menu", () => {
     expect(await page.locator(".profile-name").textContent()).toBe("Mira");
     expect(await page.locator(".rank").textContent()).toBe("PLAYER");
     expect(await page.locator(".data-row", { hasText: "Email" }).locator("strong").textContent()).toBe("mira@example.test");
-    expect(await page.locator(".data-row", { hasText: "UUID" }).locator("strong").textContent()).toBe("Not linked");
+    // The seeded player record carries a linked game account.
+    await expect.poll(() => page.locator(".data-row", { hasText: "UUID" }).locator("strong").textContent()).toBe("8d4e2f6a-1c3b-4e5d-9f7a-2b6c8d0e1f3a");
   });
 
   it("loads a page module's stylesheet only when its page is first shown", async () => {
