@@ -46,7 +46,7 @@ std::expected<install::LaunchPlan, std::string> plan_installed_profile(const std
                                                                        const InstalledProfileSettings& settings) {
   auto java_home = find_launcher_java(profile.minecraft_dir, settings.env);
   if (!java_home) {
-    return std::unexpected(std::string(launcher_java_missing_text));
+    return std::unexpected(std::string(profile_java_missing_text));
   }
   return install::build_launch_plan(install::LaunchPlanRequest{
       .ram_mb = load_ram_setting(root),

@@ -25,7 +25,7 @@ inline constexpr std::string_view install_mod_pack_text =
     "Install the POLTARU 26.3 mod pack in %APPDATA%\\.minecraft\\poltaru-26.3.";
 inline constexpr std::string_view run_profile_once_text =
     "Run the POLTARU Fabric 26.3 profile once in Minecraft Launcher.";
-inline constexpr std::string_view launcher_java_missing_text = "Minecraft Java 25 x64 was not found.";
+inline constexpr std::string_view profile_java_missing_text = "Minecraft Java 25 x64 was not found.";
 
 struct InstalledProfile {
   std::filesystem::path minecraft_dir;  // %APPDATA%/.minecraft
@@ -44,7 +44,7 @@ struct InstalledProfileSettings {
     const InstalledProfileSettings& settings = {});
 
 // The Fabric 26.3 plan of the profile with the launcher's Java 25 and the stored RAM
-// setting. Failures: launcher_java_missing_text or the plan's own texts.
+// setting. Failures: profile_java_missing_text or the plan's own texts.
 [[nodiscard]] std::expected<install::LaunchPlan, std::string> plan_installed_profile(
     const std::filesystem::path& root, InstalledProfile profile, const InstalledProfileSettings& settings = {});
 

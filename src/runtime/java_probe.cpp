@@ -174,7 +174,7 @@ std::expected<JavaProbe, std::string> run_java_probe(const std::filesystem::path
                                                      const JavaProbeSettings& settings) {
   auto guard = routines::RuntimeGuard::try_take();
   if (!guard) {
-    return std::unexpected(std::string(runtime_busy_text));
+    return std::unexpected(std::string(check_busy_text));
   }
   return probe_java(root, settings);
 }

@@ -53,7 +53,7 @@ std::expected<LaunchCheck, std::string> run_launch_check(const std::filesystem::
                                                          const InstalledProfileSettings& settings) {
   auto guard = routines::RuntimeGuard::try_take();
   if (!guard) {
-    return std::unexpected(std::string(runtime_busy_text));
+    return std::unexpected(std::string(check_busy_text));
   }
   return build_launch_check(root, settings);
 }

@@ -17,7 +17,8 @@
 
 namespace vesk::runtime {
 
-inline constexpr std::string_view runtime_busy_text = "Instalace nebo kontrola již probíhá";
+// The busy answer of the launch check and the Java probe.
+inline constexpr std::string_view check_busy_text = "Instalace nebo kontrola již probíhá";
 
 // The summary of a verified plan: its first eleven fields.
 struct LaunchCheck {
@@ -46,7 +47,7 @@ struct LaunchCheck {
 [[nodiscard]] std::expected<LaunchCheck, std::string> build_launch_check(
     const std::filesystem::path& root, const InstalledProfileSettings& settings = {});
 
-// build_launch_check under the busy flag: runtime_busy_text when it is taken; the flag is
+// build_launch_check under the busy flag: check_busy_text when it is taken; the flag is
 // freed again after every outcome.
 [[nodiscard]] std::expected<LaunchCheck, std::string> run_launch_check(const std::filesystem::path& root,
                                                                        const InstalledProfileSettings& settings = {});
