@@ -49,6 +49,8 @@ export function MinecraftLinkPanel() {
         setPending(null);
         setProfile(null);
         setConfigured(null);
+        // A start of the previous token no longer clears its busy state; the new token starts idle.
+        setBusy(false);
       }
       try {
         const answer = await loadMinecraftLink(token);

@@ -116,6 +116,16 @@ describe("play area", () => {
     expect(await playButton(page).isDisabled()).toBe(true);
   });
 
+  it.each([
+    ["nothing installed", null, "Install"],
+    ["an older version installed", "26.2.0", "Update"],
+  ])("on this platform, with %s, the install or update action stays disabled whatever the release says", async (_name, installedVersion, text) => {
+    await standin.world({ release: { installedProfile: null, installationEnabled: true } });
+    const { page } = await open({ before: ({ native }) => void (native.runtime.status.installedVersion = installedVersion) });
+    await expect.poll(() => playButton(page).textContent()).toBe(text);
+    expect(await playButton(page).isDisabled()).toBe(true);
+  });
+
   it("launching disabled in the release: disabled button and its hint", async () => {
     await standin.world({ release: { launchEnabled: false } });
     const { page } = await open();
