@@ -190,6 +190,9 @@ describe("game settings", () => {
 
     await page.getByRole("button", { name: "Start test session" }).click();
     await diagnostics.getByText("Test session is running").waitFor();
+    // A running session has no exit code yet: a dash, not "Stopped by signal".
+    const sessionBlock = diagnostics.locator(".runtime-result").last();
+    expect(await sessionBlock.locator(".data-row", { hasText: "Exit code" }).locator("strong").textContent()).toBe("—");
     const stop = page.getByRole("button", { name: "Stop test session" });
     await expect.poll(() => stop.isEnabled()).toBe(true);
     native.runtime.session = { ...native.runtime.session, revision: native.runtime.session.revision + 1, phase: "paused" };
