@@ -354,6 +354,22 @@ TEST_F(GameSessionTest, MonitorEndsTheSessionAndThenItself) {
   EXPECT_TRUE(wait_until([&] { return watched.expired(); }, 2000ms));
 }
 
+TEST_F(GameSessionTest, MonitorThreadCarriesItsName) {
+  begin("sleep 30", false);
+  {
+    auto session = store->lock();
+    ASSERT_TRUE(spawn_session_monitor(*session).has_value());
+  }
+  auto named = [] {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+      if (TempTree::read(task.path() / "comm") == "poltaru-session\n") return true;
+    return false;
+  };
+  // Linux keeps the first 15 bytes of "poltaru-session-monitor".
+  EXPECT_TRUE(wait_until(named, 2000ms));
+}
+
 TEST_F(GameSessionTest, MonitorThatCannotStartStopsTheSession) {
   SessionOptions options = quick_options();
   options.start_thread = [](std::function<void()>) -> std::expected<void, std::string> {
