@@ -2,7 +2,7 @@
 // launcher runtime, the player data and preferences, and the page modules. Until a feature lands,
 // its entry here is neutral: no server selected, no runtime activity, no player data, and nothing
 // rendered in its place.
-import type { ComponentType, ReactNode } from "react";
+import type { ReactNode } from "react";
 
 // The catalog (server list, selection, favourites, votes) and its views.
 export type { CatalogServer, CatalogState } from "../catalog/types";
@@ -33,14 +33,11 @@ export {
 // The partner portal and platform administration.
 export { PartnerPortal } from "../partner/PartnerPortal";
 
-// Places of feature views in the frame. Each renders nothing until its feature provides it.
-type Slot<P> = ComponentType<P>;
-const empty = () => null;
-
 export interface AppealProps {
   onAppeal: (punishmentId: string) => void;
 }
 
-export const ChatUnreadBadge: Slot<{ active: boolean }> = empty;
+// The chat's unread counter in the community bar.
+export { ChatUnreadBadge } from "../community/ChatUnreadBadge";
 
 export type PageModuleProps = { children?: ReactNode; punishmentId?: string; appeal?: boolean; compact?: boolean };
