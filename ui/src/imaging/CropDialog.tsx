@@ -1,5 +1,5 @@
 import { Crop, Move, RotateCcw, X, ZoomIn } from "lucide-react";
-import { useEffect, useId, useRef, useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from "react";
+import { useEffect, useId, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
 import { useTranslation } from "../i18n";
 import { MAX_ZOOM, MIN_ZOOM, cropRect, initialCropView, normalizeCropView, panCropView, type CropView } from "./cropGeometry";
@@ -64,12 +64,19 @@ export function CropDialog({ image, kind, label, initial, busy, error, onCancel,
       event.preventDefault();
       if (!busyRef.current) cancelRef.current();
     };
+    // Handling Escape here keeps the web view from closing the dialog after repeated presses.
+    const escape = (event: KeyboardEvent) => {
+      if (event.key === "Escape") cancel(event);
+    };
     element.addEventListener("close", reopen);
     element.addEventListener("cancel", cancel);
+    // On the window: while busy the focused button is disabled and focus may sit outside the dialog.
+    window.addEventListener("keydown", escape, true);
     return () => {
       removed = true;
       element.removeEventListener("close", reopen);
       element.removeEventListener("cancel", cancel);
+      window.removeEventListener("keydown", escape, true);
       if (element.open) element.close();
     };
   }, []);
@@ -106,7 +113,7 @@ export function CropDialog({ image, kind, label, initial, busy, error, onCancel,
     drag.current = null;
     setDragging(false);
   };
-  const keyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+  const keyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     const pan = KEY_PANS[event.key];
     if (!pan || busy) return;
     event.preventDefault();

@@ -19,7 +19,7 @@ export function AnnouncementsSection({ base, drafts, frame }: { base: string; dr
       </label>
       <label>
         Message
-        <textarea required value={drafts.body} onChange={(event) => drafts.setBody(event.target.value)} />
+        <textarea aria-label="Message" required value={drafts.body} onChange={(event) => drafts.setBody(event.target.value)} />
       </label>
       <div className="wd-portal-row">
         <button type="submit" className="primary-button" disabled={frame.busy}>

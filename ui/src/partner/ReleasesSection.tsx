@@ -99,7 +99,7 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
             <>
               <label>
                 Production version
-                <select value={drafts.versionId} onChange={(event) => drafts.setVersionId(event.target.value)}>
+                <select aria-label="Production version" value={drafts.versionId} onChange={(event) => drafts.setVersionId(event.target.value)}>
                   <option value="">Select a release</option>
                   {drafts.versions.map((version) => (
                     <option key={version.id} value={version.id}>
@@ -126,11 +126,11 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
         </label>
         <label>
           {t("Changelog")}
-          <textarea value={draft.changelog} onChange={(event) => setDraft({ changelog: event.target.value })} />
+          <textarea aria-label={t("Changelog")} value={draft.changelog} onChange={(event) => setDraft({ changelog: event.target.value })} />
         </label>
         <label>
           {"Manifest JSON"}
-          <textarea required value={draft.manifest} onChange={(event) => setDraft({ manifest: event.target.value })} />
+          <textarea aria-label="Manifest JSON" required value={draft.manifest} onChange={(event) => setDraft({ manifest: event.target.value })} />
         </label>
         <div className="wd-portal-row">
           <button type="submit" className="primary-button" disabled={busy || official}>

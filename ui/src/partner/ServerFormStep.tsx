@@ -73,7 +73,7 @@ export function ServerFormStep({ value, set, step, editing = false, token, onPen
   const multiline = (key: "description" | "requirements", label: string): ReactNode => (
     <label key={key}>
       {t(label)}
-      <textarea value={String(value[key] ?? "")} onChange={(event) => patch({ [key]: event.target.value })} />
+      <textarea aria-label={t(label)} value={String(value[key] ?? "")} onChange={(event) => patch({ [key]: event.target.value })} />
     </label>
   );
 
@@ -112,7 +112,7 @@ export function ServerFormStep({ value, set, step, editing = false, token, onPen
         {number("port", "Port", 1, 65535)}
         <label>
           {t("Server type")}
-          <select value={value.kind} onChange={(event) => {
+          <select aria-label={t("Server type")} value={value.kind} onChange={(event) => {
               const kind = event.target.value as ServerKind;
               set((current) => withKind(current, kind));
             }}>
@@ -136,7 +136,7 @@ export function ServerFormStep({ value, set, step, editing = false, token, onPen
           <>
             <label>
               {"Modloader"}
-              <select value={value.loader ?? "fabric"} onChange={(event) => patch({ loader: event.target.value })}>
+              <select aria-label="Modloader" value={value.loader ?? "fabric"} onChange={(event) => patch({ loader: event.target.value })}>
                 {LOADERS.map((loader) => (
                   <option key={loader} value={loader}>
                     {loader}

@@ -29,7 +29,7 @@ export function TeamSection({ base, members, drafts, frame }: { base: string; me
         </label>
         <label>
           {"Role"}
-          <select value={drafts.inviteRole} onChange={(event) => drafts.setInviteRole(event.target.value as TeamRole)}>
+          <select aria-label="Role" value={drafts.inviteRole} onChange={(event) => drafts.setInviteRole(event.target.value as TeamRole)}>
             <option value="manager">manager</option>
             <option value="editor">editor</option>
           </select>

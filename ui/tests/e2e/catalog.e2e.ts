@@ -65,7 +65,9 @@ async function open(before?: (page: Page) => Promise<void>) {
 
 describe("catalog", () => {
   it("a stored slug missing from the catalog falls back to the own server without being overwritten", async () => {
-    const page = await open((page) => page.addInitScript(() => localStorage.setItem("wendrel:selected", "gone")));
+    const page = await open(async (page) => {
+      await page.addInitScript(() => localStorage.setItem("wendrel:selected", "gone"));
+    });
     await expect.poll(() => page.locator(".hero-content h1").textContent()).toBe("Poltaru");
     expect(await page.locator(".wd-card.current h3").textContent()).toBe("Poltaru");
     expect(await page.evaluate(() => localStorage.getItem("wendrel:selected"))).toBe("gone");
@@ -162,7 +164,9 @@ describe("catalog", () => {
   });
 
   it("a partner server with its own background gets the framed hero, 37.5 % of the width tall", async () => {
-    const page = await open((page) => page.addInitScript(() => localStorage.setItem("wendrel:selected", "alpha")));
+    const page = await open(async (page) => {
+      await page.addInitScript(() => localStorage.setItem("wendrel:selected", "alpha"));
+    });
     await expect.poll(() => page.locator(".hero").getAttribute("class")).toBe("hero wd-hero wd-hero-framed");
     const height = await page.locator(".hero").evaluate((element) => element.getBoundingClientRect().height);
     expect(height).toBeGreaterThanOrEqual(480);

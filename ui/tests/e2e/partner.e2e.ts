@@ -1,0 +1,201 @@
+// The partner portal in Chromium against the stand-in: a vanilla registration to publication, the server
+// view's sections, releases, and an image upload through the crop dialog.
+import { mkdir, writeFile } from "node:fs/promises";
+import { fileURLToPath } from "node:url";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { Standin, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import { pngSize, solidPng } from "./support/png";
+
+const standin = new Standin();
+let browser: Browser;
+let app: App | null = null;
+const screens = fileURLToPath(new URL("./output/screens/", import.meta.url));
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+  await mkdir(screens, { recursive: true });
+});
+afterAll(async () => {
+  await app?.close();
+  await browser.close();
+});
+beforeEach(async () => {
+  await app?.close();
+  app = null;
+  await standin.reset();
+});
+
+async function portal(entry: "Add server" | "Partner Portal"): Promise<Page> {
+  app = await signedInApp(browser);
+  const page = app.page;
+  if (entry === "Add server") {
+    await page.getByRole("button", { name: "Add server" }).click();
+  } else {
+    await page.locator("button.account").click();
+    await page.getByRole("button", { name: "Partner Portal" }).click();
+  }
+  await page.getByRole("heading", { name: "Wendrel Partner Portal" }).waitFor();
+  return page;
+}
+
+const counter = (page: Page) => page.locator(".wd-step-counter").textContent();
+const notice = (page: Page) => page.locator(".wd-portal > [role=status], .wd-portal > [role=alert]").textContent();
+const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
+
+async function openLumen(page: Page) {
+  await page.getByRole("button", { name: "Lumen Isles · draft" }).click();
+  await page.getByRole("navigation", { name: "Partner sections" }).waitFor();
+}
+
+describe("partner portal", () => {
+  it("registers a vanilla server: 1 / 6, 2 / 6, 4 / 6, then verification and publication", async () => {
+    const page = await portal("Add server");
+    expect(await counter(page)).toBe("1 / 6");
+    await writeFile(`${screens}partner-register.png`, await page.screenshot());
+    expect(await page.getByRole("button", { name: "Sign out" }).count()).toBe(0);
+    await field(page, "Server name").fill("Quarry");
+    await field(page, "Server slug").fill("quarry");
+    await field(page, "Keywords").fill("a, ,b,");
+    await page.getByRole("button", { name: "Continue" }).click();
+    expect(await counter(page)).toBe("2 / 6");
+    await field(page, "IP address or domain").fill("mc.quarry.example");
+    // Modded sets the launcher's loader; back to vanilla clears it.
+    await field(page, "Server type").selectOption("modded");
+    await field(page, "Server type").selectOption("vanilla");
+    await page.getByRole("button", { name: "Continue" }).click();
+    expect(await counter(page)).toBe("4 / 6");
+    await page.getByRole("button", { name: "Back" }).last().click();
+    expect(await counter(page)).toBe("2 / 6");
+    await page.getByRole("button", { name: "Continue" }).click();
+    await field(page, "Website URL").fill("https://quarry.example");
+    await page.getByRole("button", { name: "Save draft" }).click();
+    await expect.poll(() => notice(page)).toBe("Draft created");
+    const [created] = await standin.requests("POST", "/api/v1/wendrel/partner/servers");
+    expect(created.body).toMatchObject({
+      slug: "quarry",
+      name: "Quarry",
+      keywords: ["a", "b"],
+      kind: "vanilla",
+      loader: null,
+      loaderVersion: null,
+      port: 25565,
+      ramMb: 4096,
+      links: { website: "https://quarry.example" },
+    });
+    await expect.poll(() => page.locator(".wd-verification pre").textContent()).toMatch(/^wendrel=quarry-\d+$/);
+    expect(await page.locator(".wd-verification code").textContent()).toBe("_wendrel.mc.quarry.example");
+    await page.getByRole("button", { name: "Verify", exact: true }).click();
+    await expect.poll(() => notice(page)).toBe("Ownership verified");
+    await page.getByRole("button", { name: "Publish server" }).click();
+    await expect.poll(() => notice(page)).toBe("Server published");
+    await expect.poll(() => page.locator(".wd-server-head p").textContent()).toBe("published · Verified");
+    await page.getByRole("button", { name: "Back" }).first().click();
+    await page.locator(".wd-catalog").waitFor();
+  });
+
+  it("the slug is read-only once the draft exists; the active section again drops edits; a refusal keeps them", async () => {
+    const page = await portal("Partner Portal");
+    await openLumen(page);
+    await page.locator(".wd-tile").first().waitFor();
+    await writeFile(`${screens}partner-server.png`, await page.screenshot());
+    expect(await page.locator(".wd-tile").allTextContents()).toEqual(["Total votes42", "24 h3", "7 d12", "30 d30", "Catalog position—"]);
+    expect(await page.locator(".wd-chart span").evaluateAll((bars) => bars.map((bar) => (bar as HTMLElement).style.height))).toEqual([
+      "40%",
+      "100%",
+      "3%",
+      "60%",
+    ]);
+    const sections = page.getByRole("navigation", { name: "Partner sections" });
+    await sections.getByRole("button", { name: "Server settings" }).click();
+    expect(await field(page, "Server slug").getAttribute("readonly")).not.toBeNull();
+    await field(page, "Server name").fill("Changed");
+    await sections.getByRole("button", { name: "Server settings" }).click();
+    expect(await field(page, "Server name").inputValue()).toBe("Lumen Isles");
+    await field(page, "Server name").fill("  ");
+    await standin.override({ method: "PUT", path: "/api/v1/wendrel/partner/servers/lumen", times: 1, status: 400, body: { error: "Name taken" } });
+    await field(page, "Server name").fill("Lumen Two");
+    await page.getByRole("button", { name: "Save changes" }).click();
+    await expect.poll(() => notice(page)).toBe("Error: Name taken");
+    expect(await field(page, "Server name").inputValue()).toBe("Lumen Two");
+    await page.getByRole("button", { name: "Test connection" }).click();
+    await expect.poll(() => notice(page)).toBe("online · 3/50 · 26.3 · Connection verified");
+  });
+
+  it("releases: import from Modrinth, the manifest check, and the actions each release offers", async () => {
+    const page = await portal("Partner Portal");
+    await openLumen(page);
+    await page.getByRole("navigation", { name: "Partner sections" }).getByRole("button", { name: "Updates" }).click();
+    const rows = page.locator(".wd-releases > .wd-portal-row:not(.wd-import)");
+    await expect.poll(() => rows.count()).toBe(2);
+    expect(await rows.nth(0).getByRole("button").allTextContents()).toEqual(["Roll back", "Archive"]);
+    expect(await rows.nth(1).getByRole("button").allTextContents()).toEqual(["Testing", "Archive"]);
+
+    await field(page, "Modrinth project").fill("https://modrinth.com/modpack/lumen");
+    await page.getByRole("button", { name: "Load versions" }).click();
+    await expect.poll(() => notice(page)).toBe("Versions loaded");
+    await field(page, "Production version").selectOption("ver-b");
+    // Typing in the project field drops the loaded versions at once.
+    await field(page, "Modrinth project").fill("https://modrinth.com/modpack/lumen2");
+    expect(await field(page, "Production version").count()).toBe(0);
+    await page.getByRole("button", { name: "Load versions" }).click();
+    await field(page, "Production version").selectOption("ver-b");
+    await field(page, "Changelog").fill("Hand-written notes");
+    await page.getByRole("button", { name: "Import selected version" }).click();
+    await expect.poll(() => notice(page)).toBe("Package imported");
+    expect(await field(page, "Version").inputValue()).toBe("2.1.0");
+    expect(JSON.parse(await field(page, "Manifest JSON").inputValue())).toEqual({
+      files: [{ filename: "lumen-core.jar", url: "https://cdn.modrinth.com/data/x/lumen-core.jar", sha512: "ab", size: 10 }],
+    });
+    expect(await field(page, "Changelog").inputValue()).toBe("Hand-written notes");
+
+    await field(page, "Manifest JSON").fill("not json");
+    await page.getByRole("button", { name: "Create new release" }).click();
+    await expect.poll(() => notice(page)).toMatch(/^SyntaxError: /);
+    expect(await standin.requests("POST", "/api/v1/wendrel/partner/servers/lumen/releases")).toHaveLength(0);
+    await field(page, "Manifest JSON").fill("[]");
+    await page.getByRole("button", { name: "Create new release" }).click();
+    const [sent] = await eventually(() => standin.requests("POST", "/api/v1/wendrel/partner/servers/lumen/releases"), (list) => list.length === 1);
+    expect(sent.body).toEqual({ source: "modrinth", version: "2.1.0", name: "Lumen Pack", changelog: "Hand-written notes", manifest: [] });
+  });
+
+  it("uploads a cropped logo; Escape while uploading does nothing and the dialog closes after the upload", async () => {
+    const page = await portal("Add server");
+    const logo = page.locator(".wd-image-field").first();
+    await logo.locator('input[type="file"]').setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: solidPng(300, 300, [120, 80, 200]) });
+    const dialog = page.locator("dialog.wd-crop-dialog");
+    await dialog.waitFor();
+    expect(await dialog.locator(".wd-crop-header p").textContent()).toBe("Server logo · 512 × 512");
+    await writeFile(`${screens}crop-dialog.png`, await page.screenshot());
+    const hold = await standin.override({ method: "POST", path: "/api/v1/wendrel/partner/assets", hold: true, passThrough: true, times: 1 });
+    await dialog.getByRole("button", { name: "Use crop" }).click();
+    await eventually(() => standin.held(hold), (count) => count === 1);
+    expect(await dialog.getByRole("button", { name: "Uploading image…" }).isDisabled(), "apply button while busy").toBe(true);
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Escape");
+    expect(await dialog.evaluate((element: HTMLDialogElement) => element.open), "dialog after Escape").toBe(true);
+    expect(await page.getByRole("button", { name: "Continue" }).isDisabled(), "form while uploading").toBe(true);
+    await standin.release(hold);
+    await dialog.waitFor({ state: "detached" });
+    const [upload] = await standin.requests("POST", "/api/v1/wendrel/partner/assets");
+    const body = upload.body as { kind: string; image: string };
+    expect(body.kind).toBe("logo");
+    expect(body.image.startsWith("data:image/png;base64,")).toBe(true);
+    expect(pngSize(Buffer.from(body.image.split(",")[1], "base64"))).toEqual({ width: 300, height: 300 });
+    await logo.getByText("Use an image URL").click();
+    expect(await logo.getByLabel("Server logo URL").inputValue()).toMatch(/^https:\/\/assets\.wendrel\.test\/logo\/asset-\d+\.png$/);
+    expect(await page.getByRole("button", { name: "Continue" }).isDisabled()).toBe(false);
+  });
+
+  it("a refused file type shows its text under the field; a typed http address is kept but not shown", async () => {
+    const page = await portal("Add server");
+    const card = page.locator(".wd-image-field").nth(1);
+    await card.locator('input[type="file"]').setInputFiles({ name: "card.gif", mimeType: "", buffer: Buffer.from("GIF89a") });
+    await expect.poll(() => card.locator(".wd-image-error").textContent()).toBe("Use a PNG, JPEG or WebP image");
+    await card.getByText("Use an image URL").click();
+    await card.getByLabel("Card image URL").fill("http://plain.example/card.png");
+    expect(await card.locator(".wd-image-preview img").count()).toBe(0);
+    expect(await card.getByRole("button", { name: "Adjust crop" }).count()).toBe(0);
+    expect(await card.locator(".wd-image-error").count()).toBe(0);
+  });
+});
