@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/session_commands.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/vesk_update.hpp"
 #include "vesk/app_identity.hpp"
@@ -40,9 +41,9 @@ constexpr const char* context_thread_name = "build-context";
   std::_Exit(fatal_exit_code);
 }
 
-// Stops the game or test session at exit. The game session lives in the runtime; until it
-// exists there is nothing to stop.
-void stop_game_session_on_exit() {}
+// Stops the game or test session at exit: a game is asked to close (one that does not close
+// in time keeps running), a test session is killed.
+void stop_game_session_on_exit() { runtime::stop_session_on_exit(); }
 
 struct ContextJob {
   const webshell::AssetTable* assets = nullptr;

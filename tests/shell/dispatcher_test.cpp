@@ -153,12 +153,24 @@ TEST(Dispatcher, UnknownNamesAreLeftUntouched) {
 
 TEST(Dispatcher, ProductionTableHoldsOnlyTheWiredCommands) {
   const auto& table = production_command_table();
-  EXPECT_EQ(table.size(), 5u);
-  for (const char* name : {"load_vesk_session", "save_vesk_session", "forget_vesk_session", "check_vesk_update",
-                           "install_vesk_update"}) {
+  const std::vector<std::pair<const char*, CommandRuns>> wired = {
+      {"load_vesk_session", CommandRuns::blocking_pool},    {"save_vesk_session", CommandRuns::blocking_pool},
+      {"forget_vesk_session", CommandRuns::blocking_pool},  {"check_vesk_update", CommandRuns::blocking_pool},
+      {"install_vesk_update", CommandRuns::blocking_pool},  {"runtime_status", CommandRuns::blocking_pool},
+      {"runtime_prepare", CommandRuns::blocking_pool},      {"runtime_install", CommandRuns::blocking_pool},
+      {"runtime_save_ram", CommandRuns::blocking_pool},     {"runtime_launch_check", CommandRuns::blocking_pool},
+      {"runtime_java_probe", CommandRuns::blocking_pool},   {"runtime_play", CommandRuns::blocking_pool},
+      {"runtime_session_stop", CommandRuns::blocking_pool}, {"runtime_session_start", CommandRuns::in_place},
+      {"runtime_session_status", CommandRuns::in_place},    {"runtime_install_progress", CommandRuns::in_place},
+      {"runtime_selected_version", CommandRuns::in_place},
+  };
+  EXPECT_EQ(table.size(), wired.size());
+  for (const auto& [name, runs] : wired) {
     const CommandSpec* spec = table.find(name);
     ASSERT_NE(spec, nullptr) << name;
-    EXPECT_EQ(spec->runs, CommandRuns::blocking_pool) << name;
+    EXPECT_EQ(spec->runs, runs) << name;
+    // Only the session stop reads nothing of its call.
+    EXPECT_EQ(spec->reads_arguments, std::string_view(name) != "runtime_session_stop") << name;
   }
   auto log = std::make_shared<AnswerLog>();
   auto call = make_call("LOAD_VESK_SESSION", json::object(), log);
