@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/scripted_window_closer.hpp"
 #include "runtime/child_helpers.hpp"
 #include "runtime/session_commands.hpp"
 #include "runtime/session_monitor.hpp"
@@ -23,27 +24,13 @@ using vesk::testing::shell_child;
 using vesk::testing::TempTree;
 using vesk::testing::wait_until;
 
-// Stands in for the window system: the test decides what "asking the window to close" does.
-class ScriptedCloser final : public platform::WindowCloser {
- public:
-  explicit ScriptedCloser(std::function<bool(std::uint32_t)> action) : action_(std::move(action)) {}
-  bool request_close(std::uint32_t pid) override {
-    ++calls;
-    return action_(pid);
-  }
-  std::atomic<int> calls{0};
-
- private:
-  std::function<bool(std::uint32_t)> action_;
-};
-
 SessionOptions quick_options(std::function<bool(std::uint32_t)> close_action = [](std::uint32_t) { return false; }) {
   SessionOptions options;
   options.close_wait = 400ms;
   options.close_poll = 20ms;
   options.test_time_limit = 60s;
   options.monitor_period = 20ms;
-  options.window_closer = std::make_shared<ScriptedCloser>(std::move(close_action));
+  options.window_closer = std::make_shared<platform::ScriptedWindowCloser>(std::move(close_action));
   return options;
 }
 
@@ -237,7 +224,7 @@ TEST_F(GameSessionTest, GameThatClosesEndsStopped) {
 }
 
 TEST_F(GameSessionTest, GameThatIgnoresTheRequestKeepsRunning) {
-  auto closer = std::make_shared<ScriptedCloser>([](std::uint32_t) { return true; });
+  auto closer = platform::ScriptedWindowCloser::answering(true);
   SessionOptions options = quick_options();
   options.window_closer = closer;
   store = GameSessionStore::make(std::move(options));
@@ -247,7 +234,7 @@ TEST_F(GameSessionTest, GameThatIgnoresTheRequestKeepsRunning) {
   ASSERT_FALSE(stopped.has_value());
   EXPECT_EQ(stopped.error(), game_still_running_text);
   EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms) << "waits for the whole close time";
-  EXPECT_EQ(closer->calls.load(), 1);
+  EXPECT_EQ(closer->requests(), 1);
   const GameSession after = status();
   EXPECT_EQ(after.phase, phase_running);
   EXPECT_EQ(after.revision, 1u);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scripted_window_closer.hpp"
 #include "runtime/child_helpers.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/fake_env.hpp"
@@ -21,11 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using vesk::testing::TempTree;
 using vesk::testing::wait_until;
-
-class NoWindows final : public platform::WindowCloser {
- public:
-  bool request_close(std::uint32_t) override { return false; }
-};
 
 class TestSessionTest : public ::testing::Test {
  protected:
@@ -62,7 +58,7 @@ class TestSessionTest : public ::testing::Test {
   SessionOptions options() {
     SessionOptions result;
     result.monitor_period = 20ms;
-    result.window_closer = std::make_shared<NoWindows>();
+    result.window_closer = platform::ScriptedWindowCloser::answering(false);
     return result;
   }
 
