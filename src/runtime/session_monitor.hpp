@@ -2,7 +2,8 @@
 // The thread that watches a running session's child: every period it takes the session
 // lock briefly and refreshes the session, and it ends as soon as the session it was
 // started for has ended (the revision moved on), the record holds no child, or the lock
-// has become unusable. Detached; carries only its store and revision.
+// has become unusable. Detached; carries only its store and revision. Thread-safe (the
+// start runs with the session lock held).
 
 #include <cstdint>
 #include <expected>

@@ -381,6 +381,89 @@ TEST_F(GameSessionTest, ExitStopKillsATestSession) {
   EXPECT_FALSE(vesk::testing::process_alive(pid));
 }
 
+// A child whose questions fail as the test says (the real ones hardly ever do).
+class ScriptedProcess final : public platform::Process {
+ public:
+  std::optional<std::string> try_wait_error;
+  std::optional<std::string> kill_error;
+  bool exited = false;
+
+  std::uint32_t pid() const override { return 4242; }
+  int stdin_fd() const override { return -1; }
+  int stdout_fd() const override { return -1; }
+  int stderr_fd() const override { return -1; }
+  int take_stdin() override { return -1; }
+  int take_stdout() override { return -1; }
+  int take_stderr() override { return -1; }
+  std::expected<platform::ProcessExit, std::string> wait() override { return platform::ProcessExit{9, std::nullopt}; }
+  std::expected<std::optional<platform::ProcessExit>, std::string> try_wait() override {
+    if (try_wait_error) return std::unexpected(*try_wait_error);
+    if (exited) return std::optional<platform::ProcessExit>(platform::ProcessExit{9, std::nullopt});
+    return std::optional<platform::ProcessExit>{};
+  }
+  std::expected<void, std::string> kill() override {
+    if (kill_error) return std::unexpected(*kill_error);
+    exited = true;
+    return {};
+  }
+  void detach() override {}
+};
+
+TEST_F(GameSessionTest, FailingQuestionsTable) {
+  struct Case {
+    const char* name;
+    bool game;
+    std::optional<std::string> try_wait_error;
+    std::optional<std::string> kill_error;
+    bool through_stop;
+    std::string_view phase;              // after the call
+    std::optional<std::string> error;    // the stop's answer, or the record's error after a refresh
+  };
+  const std::string echild = "No child processes (os error 10)";
+  const std::string eperm = "Operation not permitted (os error 1)";
+  const Case cases[] = {
+      {"refresh: the exit question fails", false, echild, std::nullopt, false, phase_failed, echild},
+      {"refresh of a game: the same", true, echild, std::nullopt, false, phase_failed, echild},
+      {"stop: the exit question fails", false, echild, std::nullopt, true, phase_running, echild},
+      {"stop of a test session: the kill fails", false, std::nullopt, eperm, true, phase_running, eperm},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(routines::try_take_runtime_busy()) << c.name;
+    auto process = std::make_unique<ScriptedProcess>();
+    process->try_wait_error = c.try_wait_error;
+    process->kill_error = c.kill_error;
+    ScriptedProcess& scripted = *process;
+    std::uint64_t revision = 0;
+    {
+      auto session = store->lock();
+      begin_game_session(*session, ChildProcessGuard(std::move(process)), tree.root() / "x.log", 2048, c.game);
+      revision = session->record().state.revision;
+    }
+    if (c.through_stop) {
+      auto stopped = stop_game_session(*store);
+      ASSERT_FALSE(stopped.has_value()) << c.name;
+      EXPECT_EQ(stopped.error(), c.error) << c.name;
+      const GameSession after = peek();
+      EXPECT_EQ(after.phase, c.phase) << c.name;
+      EXPECT_EQ(after.revision, revision) << c.name << ": nothing changes";
+      EXPECT_EQ(routines::runtime_busy_flag().load(), 1) << c.name;
+    } else {
+      const GameSession after = status();
+      EXPECT_EQ(after.phase, c.phase) << c.name;
+      EXPECT_EQ(after.error, c.error) << c.name;
+      EXPECT_FALSE(after.exit_code.has_value()) << c.name;
+      EXPECT_EQ(after.revision, revision + 1) << c.name;
+      EXPECT_EQ(routines::runtime_busy_flag().load(), 0) << c.name;
+    }
+    // Let the scripted child end so the next case can begin.
+    scripted.try_wait_error.reset();
+    scripted.kill_error.reset();
+    scripted.exited = true;
+    if (auto session = store->lock(); session->record().child) refresh_game_session(*session);
+    EXPECT_EQ(routines::runtime_busy_flag().load(), 0) << c.name;
+  }
+}
+
 TEST_F(GameSessionTest, ChildGuardKillsARunningChildWhenDropped) {
   std::uint32_t pid = 0;
   {
