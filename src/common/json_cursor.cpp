@@ -31,24 +31,6 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_code_point(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-  }
-}
-
 // Decimal magnitude of a number text whose conversion left the double range: above zero means it
 // overflowed, otherwise it underflowed.
 long long decimal_magnitude(std::string_view lexeme) {
@@ -187,7 +169,7 @@ std::expected<void, JsonError> JsonCursor::parse_escape(std::string& out) {
     return std::unexpected(error("lone leading surrogate in hex escape"));
   }
   if (n1 < 0xd800 || n1 > 0xdbff) {
-    append_code_point(out, n1);
+    append_utf8(out, n1);
     return {};
   }
   // A leading surrogate must be followed by an escaped trailing one.
@@ -208,8 +190,8 @@ std::expected<void, JsonError> JsonCursor::parse_escape(std::string& out) {
   if (n2 < 0xdc00 || n2 > 0xdfff) {
     return std::unexpected(error("lone leading surrogate in hex escape"));
   }
-  append_code_point(out, ((static_cast<std::uint32_t>(n1) - 0xd800u) << 10 | (static_cast<std::uint32_t>(n2) - 0xdc00u)) +
-                             0x10000u);
+  append_utf8(out, ((static_cast<std::uint32_t>(n1) - 0xd800u) << 10 | (static_cast<std::uint32_t>(n2) - 0xdc00u)) +
+                        0x10000u);
   return {};
 }
 

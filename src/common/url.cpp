@@ -6,6 +6,7 @@
 
 #include "common/url_host.hpp"
 #include "common/url_percent.hpp"
+#include "common/utf8.hpp"
 
 namespace vesk::url {
 
@@ -253,7 +254,8 @@ std::expected<Url, std::string> Parser::run() {
     for (std::size_t i = begin; i < end; ++i) {
       if (in_[i] != '\t' && in_[i] != '\n' && in_[i] != '\r') cleaned.push_back(in_[i]);
     }
-    in_ = detail::valid_utf8(cleaned);
+    // The parser works on scalar values: each invalid sequence becomes U+FFFD.
+    in_ = decode_utf8_lossy(cleaned);
   }
   for (p_ = 0;; ++p_) {
     const int c = static_cast<std::size_t>(p_) < in_.size()

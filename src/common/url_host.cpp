@@ -7,6 +7,7 @@
 
 #include "common/url_idna.hpp"
 #include "common/url_percent.hpp"
+#include "common/utf8.hpp"
 
 namespace vesk::url::detail {
 
@@ -287,7 +288,7 @@ std::expected<ParsedHost, std::string> parse_host(std::string_view input, bool i
   }
   if (is_opaque) return parse_opaque_host(input);
 
-  const std::string domain = valid_utf8(percent_decode(input));
+  const std::string domain = decode_utf8_lossy(percent_decode(input));
   // UTS 46 keeps ASCII as it is (bar case), so a forbidden ASCII code point
   // fails the same way before the international mapping as after it; libidn2
   // also reads its input only up to a NUL.

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/utf8.hpp"
+
 namespace vesk::url::detail {
 
 namespace {
@@ -159,23 +161,7 @@ std::expected<std::string, std::string> punycode_encode(const std::u32string& in
 
 std::string encode_utf8(const std::u32string& cps) {
   std::string out;
-  for (const char32_t cp : cps) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  for (const char32_t cp : cps) append_utf8(out, cp);
   return out;
 }
 

@@ -28,10 +28,6 @@ void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet 
 // Decodes every "%XX" with two hex digits; anything else stays as it is.
 std::string percent_decode(std::string_view text);
 
-// `text` with every invalid UTF-8 sequence replaced by U+FFFD (one per maximal
-// invalid subpart), so the parser always works on scalar values.
-std::string valid_utf8(std::string_view text);
-
 bool is_ascii_hex_digit(char c);
 
 }  // namespace vesk::url::detail

@@ -1,5 +1,5 @@
 #pragma once
-// Lossy UTF-8 decoding. Pure function, thread-safe.
+// UTF-8 checking, lossy decoding and encoding. Pure functions, thread-safe.
 
 #include <string>
 #include <string_view>
@@ -11,5 +11,9 @@ namespace vesk {
 [[nodiscard]] std::string decode_utf8_lossy(std::string_view bytes);
 
 [[nodiscard]] bool is_valid_utf8(std::string_view bytes);
+
+// Appends one code point (below U+110000) as UTF-8; a lone surrogate takes three bytes like any
+// other code point below U+10000.
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace vesk

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/url.hpp"
+#include "common/utf8.hpp"
 
 namespace {
 
@@ -46,21 +47,7 @@ std::string expand(const std::string& text) {
       const std::size_t close = text.find('}', i);
       if (close != std::string::npos && close - i >= 7 && close - i <= 9) {
         const auto cp = static_cast<std::uint32_t>(std::stoul(text.substr(i + 3, close - i - 3), nullptr, 16));
-        if (cp < 0x80) {
-          out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-          out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-          out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-          out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-          out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-          out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-          out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-          out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-          out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-          out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
+        vesk::append_utf8(out, cp);
         i = close;
         continue;
       }
