@@ -91,6 +91,22 @@ TEST_F(TestSessionTest, FailModeEndsFailedWithExitCode7) {
   EXPECT_EQ(routines::runtime_busy_flag().load(), 0);
 }
 
+// The one slow test: the whole normal run of the embedded program, about 20 s.
+TEST_F(TestSessionTest, NormalRunCompletesAfterTwentyHeartbeats) {
+  if (!use_machine_java()) GTEST_SKIP() << "no Java on this machine";
+  auto started = start(false);
+  ASSERT_TRUE(started.has_value()) << started.error();
+  ASSERT_TRUE(wait_until([&] { return store->lock()->record().state.phase != phase_running; }, 50s));
+  const GameSession ended = status();
+  EXPECT_EQ(ended.phase, phase_completed);
+  EXPECT_EQ(ended.exit_code, 0);
+  EXPECT_GE(ended.duration_ms, 20000u);
+  std::string expected = "POLTARU JVM session test started (not Minecraft)\n";
+  for (int i = 1; i <= 20; ++i) expected += "Heartbeat " + std::to_string(i) + "\n";
+  expected += "POLTARU JVM session test completed\n";
+  EXPECT_EQ(ended.output, expected);
+}
+
 TEST_F(TestSessionTest, StopKillsARunningJvm) {
   if (!use_machine_java()) GTEST_SKIP() << "no Java on this machine";
   auto started = start(false);
