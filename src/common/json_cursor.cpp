@@ -434,12 +434,13 @@ std::expected<void, JsonError> JsonCursor::enter() {
   return {};
 }
 
-std::expected<bool, JsonError> JsonCursor::next_element(bool& first) {
+std::expected<bool, JsonError> JsonCursor::next_member(bool& first, char closing) {
+  const bool list = closing == ']';
   auto peek = peek_token();
   if (!peek) {
-    return std::unexpected(peek_error("EOF while parsing a list"));
+    return std::unexpected(peek_error(list ? "EOF while parsing a list" : "EOF while parsing an object"));
   }
-  if (*peek == ']') {
+  if (*peek == closing) {
     return false;
   }
   if (*peek == ',' && !first) {
@@ -448,16 +449,18 @@ std::expected<bool, JsonError> JsonCursor::next_element(bool& first) {
   } else if (first) {
     first = false;
   } else {
-    return std::unexpected(peek_error("expected `,` or `]`"));
+    return std::unexpected(peek_error(list ? "expected `,` or `]`" : "expected `,` or `}`"));
   }
   if (!peek) {
     return std::unexpected(peek_error("EOF while parsing a value"));
   }
-  if (*peek == ']') {
+  if (*peek == closing) {
     return std::unexpected(peek_error("trailing comma"));
   }
   return true;
 }
+
+std::expected<bool, JsonError> JsonCursor::next_element(bool& first) { return next_member(first, ']'); }
 
 std::expected<void, JsonError> JsonCursor::end_sequence() {
   const auto peek = peek_token();
@@ -476,27 +479,14 @@ std::expected<void, JsonError> JsonCursor::end_sequence() {
 }
 
 std::expected<std::optional<std::string>, JsonError> JsonCursor::next_key(bool& first) {
-  auto peek = peek_token();
-  if (!peek) {
-    return std::unexpected(peek_error("EOF while parsing an object"));
+  const auto more = next_member(first, '}');
+  if (!more) {
+    return std::unexpected(more.error());
   }
-  if (*peek == '}') {
+  if (!*more) {
     return std::optional<std::string>{};
   }
-  if (*peek == ',' && !first) {
-    ++index_;
-    peek = peek_token();
-  } else if (first) {
-    first = false;
-  } else {
-    return std::unexpected(peek_error("expected `,` or `}`"));
-  }
-  if (!peek) {
-    return std::unexpected(peek_error("EOF while parsing a value"));
-  }
-  if (*peek == '}') {
-    return std::unexpected(peek_error("trailing comma"));
-  }
+  const auto peek = peek_token();
   if (*peek != '"') {
     return std::unexpected(peek_error("key must be a string"));
   }

@@ -71,6 +71,9 @@ class JsonCursor {
   };
 
   [[nodiscard]] std::optional<char> peek_byte() const;
+  // Between a container's members (`closing` is ']' or '}'): false at the closing bracket, true when
+  // another member follows, the separating comma taken.
+  [[nodiscard]] std::expected<bool, JsonError> next_member(bool& first, char closing);
   [[nodiscard]] JsonError error_at(std::size_t index, std::string message) const;
   [[nodiscard]] std::expected<std::string, JsonError> parse_string_body();
   [[nodiscard]] std::expected<void, JsonError> parse_escape(std::string& out);

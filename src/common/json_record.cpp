@@ -170,81 +170,65 @@ std::expected<void, JsonError> read_sequence(JsonCursor& cursor, const ValueDeco
   return result;
 }
 
-FieldSpec string_field(std::string_view key, std::string& out) {
-  return {key, true, [&out](JsonCursor& c) -> std::expected<void, JsonError> {
-            auto s = c.read_string();
-            if (!s) {
-              return std::unexpected(s.error());
-            }
-            out = std::move(*s);
-            return {};
-          }};
-}
-
-FieldSpec optional_string_field(std::string_view key, std::optional<std::string>& out) {
-  return {key, false, [&out](JsonCursor& c) -> std::expected<void, JsonError> {
-            const auto null = c.take_null();
-            if (!null) {
-              return std::unexpected(null.error());
-            }
-            if (*null) {
-              out.reset();
-              return {};
-            }
-            auto s = c.read_string();
-            if (!s) {
-              return std::unexpected(s.error());
-            }
-            out = std::move(*s);
-            return {};
-          }};
-}
-
-FieldSpec bool_field(std::string_view key, bool& out) {
-  return {key, true, [&out](JsonCursor& c) -> std::expected<void, JsonError> {
-            const auto b = c.read_bool();
-            if (!b) {
-              return std::unexpected(b.error());
-            }
-            out = *b;
-            return {};
-          }};
-}
-
-FieldSpec optional_bool_field(std::string_view key, std::optional<bool>& out) {
-  return {key, false, [&out](JsonCursor& c) -> std::expected<void, JsonError> {
-            const auto null = c.take_null();
-            if (!null) {
-              return std::unexpected(null.error());
-            }
-            if (*null) {
-              out.reset();
-              return {};
-            }
-            const auto b = c.read_bool();
-            if (!b) {
-              return std::unexpected(b.error());
-            }
-            out = *b;
-            return {};
-          }};
-}
-
 namespace {
+
+// A decoder that stores what `read` answers (a JsonCursor reader) into `out`.
+template <typename T, typename Reader>
+ValueDecoder store(T& out, Reader read) {
+  return [&out, read](JsonCursor& c) -> std::expected<void, JsonError> {
+    auto value = read(c);
+    if (!value) {
+      return std::unexpected(value.error());
+    }
+    out = static_cast<T>(std::move(*value));
+    return {};
+  };
+}
+
+// The same for an optional target: null leaves it empty.
+template <typename T, typename Reader>
+ValueDecoder store_optional(std::optional<T>& out, Reader read) {
+  return [&out, read](JsonCursor& c) -> std::expected<void, JsonError> {
+    const auto null = c.take_null();
+    if (!null) {
+      return std::unexpected(null.error());
+    }
+    if (*null) {
+      out.reset();
+      return {};
+    }
+    auto value = read(c);
+    if (!value) {
+      return std::unexpected(value.error());
+    }
+    out = std::move(*value);
+    return {};
+  };
+}
+
+auto read_string(JsonCursor& c) { return c.read_string(); }
+auto read_bool(JsonCursor& c) { return c.read_bool(); }
 
 template <typename T>
 FieldSpec unsigned_field(std::string_view key, T& out, std::string_view type_name) {
-  return {key, true, [&out, type_name](JsonCursor& c) -> std::expected<void, JsonError> {
-            const auto n = c.read_unsigned(std::numeric_limits<T>::max(), type_name);
-            if (!n) {
-              return std::unexpected(n.error());
-            }
-            out = static_cast<T>(*n);
-            return {};
-          }};
+  return {key, true, store(out, [type_name](JsonCursor& c) {
+            return c.read_unsigned(std::numeric_limits<T>::max(), type_name);
+          })};
 }
 
 }  // namespace
+
+FieldSpec string_field(std::string_view key, std::string& out) { return {key, true, store(out, read_string)}; }
+
+FieldSpec optional_string_field(std::string_view key, std::optional<std::string>& out) {
+  return {key, false, store_optional(out, read_string)};
+}
+
+FieldSpec bool_field(std::string_view key, bool& out) { return {key, true, store(out, read_bool)}; }
+
+FieldSpec optional_bool_field(std::string_view key, std::optional<bool>& out) {
+  return {key, false, store_optional(out, read_bool)};
+}
 
 FieldSpec u16_field(std::string_view key, std::uint16_t& out) { return unsigned_field(key, out, "u16"); }
 
@@ -253,14 +237,7 @@ FieldSpec u32_field(std::string_view key, std::uint32_t& out) { return unsigned_
 FieldSpec u64_field(std::string_view key, std::uint64_t& out) { return unsigned_field(key, out, "u64"); }
 
 FieldSpec value_field(std::string_view key, nlohmann::json& out) {
-  return {key, true, [&out](JsonCursor& c) -> std::expected<void, JsonError> {
-            auto v = c.read_value();
-            if (!v) {
-              return std::unexpected(v.error());
-            }
-            out = std::move(*v);
-            return {};
-          }};
+  return {key, true, store(out, [](JsonCursor& c) { return c.read_value(); })};
 }
 
 FieldSpec sequence_field(std::string_view key, ValueDecoder element) {
