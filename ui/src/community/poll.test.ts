@@ -21,9 +21,9 @@ function deferred<T = void>() {
 
 describe("skipping poll", () => {
   it("ticks at once and every interval, skipping ticks while one runs, until stopped", async () => {
-    const gates: ReturnType<typeof deferred>[] = [];
+    const gates: ReturnType<typeof deferred<void>>[] = [];
     const tick = vi.fn(() => {
-      const gate = deferred();
+      const gate = deferred<void>();
       gates.push(gate);
       return gate.promise;
     });
