@@ -175,4 +175,19 @@ describe("reports", () => {
     await page.getByPlaceholder("Reported player").fill("Someone");
     expect(await submit.isEnabled()).toBe(true);
   });
+
+  it("the tickets list column stays between 180 px and 30 %, and a chosen entry keeps its border without hover", async () => {
+    const page = await openPage("Tickets");
+    const column = async () => (await page.locator(".tk-list").boundingBox())!.width;
+    const layout = async () => (await page.locator(".tk-layout").boundingBox())!.width;
+    expect(Math.abs((await column()) - (await layout()) * 0.3)).toBeLessThan(1.5);
+    await page.setViewportSize({ width: 600, height: 900 });
+    expect(Math.round(await column())).toBe(180);
+    await page.locator(".tk-item").first().click();
+    await page.mouse.move(0, 0);
+    // Buttons fade their border colour in, so wait for the transition to end.
+    await expect
+      .poll(() => page.locator(".tk-item.chosen").evaluate((element) => getComputedStyle(element).borderTopColor))
+      .toBe("rgb(153, 135, 212)");
+  });
 });

@@ -209,4 +209,18 @@ describe("server chat", () => {
     expect(await page.locator(".server-chat-status").textContent()).toBe("Reconnecting…");
     expect(await feed(page).getAttribute("aria-label")).toBe("Server chat");
   });
+
+  it("the inset follows the width up to 68 px, and the input line lights up with focus", async () => {
+    const page = await openChat();
+    const inset = () => page.locator(".server-chat").evaluate((element) => getComputedStyle(element.querySelector(".server-chat-composer")!).paddingLeft);
+    await page.setViewportSize({ width: 1600, height: 900 });
+    expect(await inset()).toBe("64px");
+    await page.setViewportSize({ width: 1800, height: 900 });
+    expect(await inset()).toBe("68px");
+    await page.setViewportSize({ width: 1280, height: 900 });
+    const line = () => page.locator(".server-chat-input").evaluate((element) => getComputedStyle(element).borderBottomColor);
+    expect(await line()).toBe("rgb(60, 52, 74)");
+    await input(page).focus();
+    expect(await line()).toBe("rgb(165, 136, 219)");
+  });
 });
