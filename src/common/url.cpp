@@ -139,9 +139,23 @@ class Parser {
     const auto at = static_cast<std::size_t>(p_);
     return at <= in_.size() ? std::string_view(in_).substr(at) : std::string_view{};
   }
+  // Leaves the current character for the next state to read again.
+  void reconsume(State next) {
+    state_ = next;
+    --p_;
+  }
+  // Ends the authority's parts, the host and the port.
+  bool ends_authority(int c) const {
+    return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\');
+  }
+  bool begin_query_or_fragment(int c);
+  void copy_host_from_base();
   void copy_authority_from_base();
   void copy_path_from_base();
+  void take_base_path_and_query(int c);
   void shorten_path();
+  std::expected<void, std::string> take_host();
+  std::expected<void, std::string> take_port();
   std::expected<void, std::string> step(int c);
   Url finish();
 
@@ -210,14 +224,32 @@ std::unexpected<std::string> failure(std::string_view text) {
 
 }  // namespace
 
-void Parser::copy_authority_from_base() {
-  username_ = base_->username_;
-  password_ = base_->password_;
+bool Parser::begin_query_or_fragment(int c) {
+  if (c == '?') {
+    query_ = std::string();
+    state_ = State::query;
+    return true;
+  }
+  if (c == '#') {
+    fragment_ = std::string();
+    state_ = State::fragment;
+    return true;
+  }
+  return false;
+}
+
+void Parser::copy_host_from_base() {
   if (base_->host_kind_ == HostKind::none) {
     host_.reset();
   } else {
     host_ = ParsedHost{base_->host_kind_, base_->host_};
   }
+}
+
+void Parser::copy_authority_from_base() {
+  username_ = base_->username_;
+  password_ = base_->password_;
+  copy_host_from_base();
   port_ = base_->port_;
 }
 
@@ -233,11 +265,54 @@ void Parser::copy_path_from_base() {
   }
 }
 
+// A reference without its own path keeps the base's path and query; '?' and '#' replace what
+// follows them, anything else starts a new last segment (in place of the base's last one, or of the
+// whole path when a drive letter begins it).
+void Parser::take_base_path_and_query(int c) {
+  copy_path_from_base();
+  query_ = base_->query_;
+  if (c == eof || begin_query_or_fragment(c)) return;
+  query_.reset();
+  if (scheme_ == "file" && starts_with_windows_drive_letter(from_pointer())) {
+    path_.clear();
+  } else {
+    shorten_path();
+  }
+  reconsume(State::path);
+}
+
 void Parser::shorten_path() {
   if (scheme_ == "file" && path_.size() == 1 && is_normalized_windows_drive_letter(path_[0])) {
     return;
   }
   if (!path_.empty()) path_.pop_back();
+}
+
+// The buffer as the host; the buffer is emptied.
+std::expected<void, std::string> Parser::take_host() {
+  auto host = detail::parse_host(buffer_, !special());
+  if (!host) return std::unexpected(host.error());
+  host_ = std::move(*host);
+  buffer_.clear();
+  return {};
+}
+
+// The buffer's digits as the port (none for the scheme's default); the buffer is emptied.
+std::expected<void, std::string> Parser::take_port() {
+  if (buffer_.empty()) return {};
+  std::uint32_t value = 0;
+  for (const char digit : buffer_) {
+    value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+    if (value > 65535) return failure("invalid port number");
+  }
+  const auto port = static_cast<std::uint16_t>(value);
+  if (default_port_for_scheme(scheme_) == port) {
+    port_.reset();
+  } else {
+    port_ = port;
+  }
+  buffer_.clear();
+  return {};
 }
 
 std::expected<Url, std::string> Parser::run() {
@@ -301,8 +376,7 @@ std::expected<void, std::string> Parser::step(int c) {
         buffer_.push_back(ascii_lower(c));
         state_ = State::scheme;
       } else {
-        state_ = State::no_scheme;
-        --p_;
+        reconsume(State::no_scheme);
       }
       return {};
 
@@ -345,12 +419,8 @@ std::expected<void, std::string> Parser::step(int c) {
         query_ = base_->query_;
         fragment_ = std::string();
         state_ = State::fragment;
-      } else if (base_->scheme_ != "file") {
-        state_ = State::relative;
-        --p_;
       } else {
-        state_ = State::file;
-        --p_;
+        reconsume(base_->scheme_ != "file" ? State::relative : State::file);
       }
       return {};
 
@@ -359,8 +429,7 @@ std::expected<void, std::string> Parser::step(int c) {
         state_ = State::special_authority_ignore_slashes;
         ++p_;
       } else {
-        state_ = State::relative;
-        --p_;
+        reconsume(State::relative);
       }
       return {};
 
@@ -368,8 +437,7 @@ std::expected<void, std::string> Parser::step(int c) {
       if (c == '/') {
         state_ = State::authority;
       } else {
-        state_ = State::path;
-        --p_;
+        reconsume(State::path);
       }
       return {};
 
@@ -380,20 +448,7 @@ std::expected<void, std::string> Parser::step(int c) {
         return {};
       }
       copy_authority_from_base();
-      copy_path_from_base();
-      query_ = base_->query_;
-      if (c == '?') {
-        query_ = std::string();
-        state_ = State::query;
-      } else if (c == '#') {
-        fragment_ = std::string();
-        state_ = State::fragment;
-      } else if (c != eof) {
-        query_.reset();
-        shorten_path();
-        state_ = State::path;
-        --p_;
-      }
+      take_base_path_and_query(c);
       return {};
 
     case State::relative_slash:
@@ -403,8 +458,7 @@ std::expected<void, std::string> Parser::step(int c) {
         state_ = State::authority;
       } else {
         copy_authority_from_base();
-        state_ = State::path;
-        --p_;
+        reconsume(State::path);
       }
       return {};
 
@@ -413,16 +467,12 @@ std::expected<void, std::string> Parser::step(int c) {
         state_ = State::special_authority_ignore_slashes;
         ++p_;
       } else {
-        state_ = State::special_authority_ignore_slashes;
-        --p_;
+        reconsume(State::special_authority_ignore_slashes);
       }
       return {};
 
     case State::special_authority_ignore_slashes:
-      if (c != '/' && c != '\\') {
-        state_ = State::authority;
-        --p_;
-      }
+      if (c != '/' && c != '\\') reconsume(State::authority);
       return {};
 
     case State::authority:
@@ -438,7 +488,7 @@ std::expected<void, std::string> Parser::step(int c) {
                                          static_cast<unsigned char>(ch), EncodeSet::userinfo);
         }
         buffer_.clear();
-      } else if (c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+      } else if (ends_authority(c)) {
         if (at_sign_seen_ && buffer_.empty()) return failure("empty host");
         p_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
         buffer_.clear();
@@ -451,19 +501,12 @@ std::expected<void, std::string> Parser::step(int c) {
     case State::host:
       if (c == ':' && !inside_brackets_) {
         if (buffer_.empty()) return failure("empty host");
-        auto host = detail::parse_host(buffer_, !special());
-        if (!host) return std::unexpected(host.error());
-        host_ = std::move(*host);
-        buffer_.clear();
+        if (auto taken = take_host(); !taken) return taken;
         state_ = State::port;
-      } else if (c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-        --p_;
+      } else if (ends_authority(c)) {
         if (special() && buffer_.empty()) return failure("empty host");
-        auto host = detail::parse_host(buffer_, !special());
-        if (!host) return std::unexpected(host.error());
-        host_ = std::move(*host);
-        buffer_.clear();
-        state_ = State::path_start;
+        if (auto taken = take_host(); !taken) return taken;
+        reconsume(State::path_start);
       } else {
         if (c == '[') inside_brackets_ = true;
         if (c == ']') inside_brackets_ = false;
@@ -476,26 +519,10 @@ std::expected<void, std::string> Parser::step(int c) {
         buffer_.push_back(static_cast<char>(c));
         return {};
       }
-      if (c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-        if (!buffer_.empty()) {
-          std::uint32_t value = 0;
-          for (const char digit : buffer_) {
-            value = value * 10 + static_cast<std::uint32_t>(digit - '0');
-            if (value > 65535) return failure("invalid port number");
-          }
-          const auto port = static_cast<std::uint16_t>(value);
-          if (default_port_for_scheme(scheme_) == port) {
-            port_.reset();
-          } else {
-            port_ = port;
-          }
-          buffer_.clear();
-        }
-        state_ = State::path_start;
-        --p_;
-        return {};
-      }
-      return failure("invalid port number");
+      if (!ends_authority(c)) return failure("invalid port number");
+      if (auto taken = take_port(); !taken) return taken;
+      reconsume(State::path_start);
+      return {};
 
     case State::file:
       scheme_ = "file";
@@ -503,31 +530,10 @@ std::expected<void, std::string> Parser::step(int c) {
       if (c == '/' || c == '\\') {
         state_ = State::file_slash;
       } else if (base_ != nullptr && base_->scheme_ == "file") {
-        copy_authority_from_base();
-        username_.clear();
-        password_.clear();
-        port_.reset();
-        copy_path_from_base();
-        query_ = base_->query_;
-        if (c == '?') {
-          query_ = std::string();
-          state_ = State::query;
-        } else if (c == '#') {
-          fragment_ = std::string();
-          state_ = State::fragment;
-        } else if (c != eof) {
-          query_.reset();
-          if (!starts_with_windows_drive_letter(from_pointer())) {
-            shorten_path();
-          } else {
-            path_.clear();
-          }
-          state_ = State::path;
-          --p_;
-        }
+        copy_host_from_base();
+        take_base_path_and_query(c);
       } else {
-        state_ = State::path;
-        --p_;
+        reconsume(State::path);
       }
       return {};
 
@@ -536,7 +542,7 @@ std::expected<void, std::string> Parser::step(int c) {
         state_ = State::file_host;
       } else {
         if (base_ != nullptr && base_->scheme_ == "file") {
-          host_ = ParsedHost{base_->host_kind_, base_->host_};
+          copy_host_from_base();
           if (!starts_with_windows_drive_letter(from_pointer())) {
             const auto segments = base_->path_segments();
             if (segments && !segments->empty() &&
@@ -545,28 +551,24 @@ std::expected<void, std::string> Parser::step(int c) {
             }
           }
         }
-        state_ = State::path;
-        --p_;
+        reconsume(State::path);
       }
       return {};
 
     case State::file_host:
-      if (c == eof || c == '/' || c == '\\' || c == '?' || c == '#') {
-        --p_;
+      if (ends_authority(c)) {
         if (is_windows_drive_letter(buffer_)) {
           // The drive letter stays in the buffer and becomes the first segment.
-          state_ = State::path;
-        } else if (buffer_.empty()) {
-          host_ = ParsedHost{HostKind::empty, {}};
-          state_ = State::path_start;
-        } else {
-          auto host = detail::parse_host(buffer_, false);
-          if (!host) return std::unexpected(host.error());
-          if (host->text == "localhost") host = ParsedHost{HostKind::empty, {}};
-          host_ = std::move(*host);
-          buffer_.clear();
-          state_ = State::path_start;
+          reconsume(State::path);
+          return {};
         }
+        if (buffer_.empty()) {
+          host_ = ParsedHost{HostKind::empty, {}};
+        } else {
+          if (auto taken = take_host(); !taken) return taken;
+          if (host_->text == "localhost") host_ = ParsedHost{HostKind::empty, {}};
+        }
+        reconsume(State::path_start);
       } else {
         buffer_.push_back(static_cast<char>(c));
       }
@@ -576,13 +578,7 @@ std::expected<void, std::string> Parser::step(int c) {
       if (special()) {
         state_ = State::path;
         if (c != '/' && c != '\\') --p_;
-      } else if (c == '?') {
-        query_ = std::string();
-        state_ = State::query;
-      } else if (c == '#') {
-        fragment_ = std::string();
-        state_ = State::fragment;
-      } else if (c != eof) {
+      } else if (!begin_query_or_fragment(c) && c != eof) {
         state_ = State::path;
         if (c != '/') --p_;
       }
@@ -603,13 +599,7 @@ std::expected<void, std::string> Parser::step(int c) {
           path_.push_back(std::move(buffer_));
         }
         buffer_.clear();
-        if (c == '?') {
-          query_ = std::string();
-          state_ = State::query;
-        } else if (c == '#') {
-          fragment_ = std::string();
-          state_ = State::fragment;
-        }
+        begin_query_or_fragment(c);
       } else {
         detail::append_percent_encoded(buffer_, static_cast<unsigned char>(c), EncodeSet::path);
       }
@@ -617,13 +607,7 @@ std::expected<void, std::string> Parser::step(int c) {
     }
 
     case State::opaque_path:
-      if (c == '?') {
-        query_ = std::string();
-        state_ = State::query;
-      } else if (c == '#') {
-        fragment_ = std::string();
-        state_ = State::fragment;
-      } else if (c != eof) {
+      if (!begin_query_or_fragment(c) && c != eof) {
         detail::append_percent_encoded(opaque_path_, static_cast<unsigned char>(c),
                                        EncodeSet::c0_control);
       }
@@ -634,10 +618,7 @@ std::expected<void, std::string> Parser::step(int c) {
         detail::append_percent_encoded(*query_, buffer_,
                                        special() ? EncodeSet::special_query : EncodeSet::query);
         buffer_.clear();
-        if (c == '#') {
-          fragment_ = std::string();
-          state_ = State::fragment;
-        }
+        begin_query_or_fragment(c);
       } else {
         buffer_.push_back(static_cast<char>(c));
       }
