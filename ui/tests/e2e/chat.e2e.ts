@@ -223,4 +223,17 @@ describe("server chat", () => {
     await input(page).focus();
     expect(await line()).toBe("rgb(165, 136, 219)");
   });
+
+  it("leaving the page closes the socket for good and stops reading the channel", async () => {
+    const page = await openChat();
+    await eventually(() => control("/__control/socket-messages"), (answer) => answer.open > 0);
+    await page.locator(".community-bar .subnav", { hasText: "Tickets" }).click();
+    await eventually(() => control("/__control/socket-messages"), (answer) => answer.open === 0);
+    const reads = async () => (await standin.requests("GET", CHAT)).filter((entry) => (entry as { query?: string }).query === "?channel=public").length;
+    const before = await reads();
+    // Past the reconnect delay.
+    await new Promise((resolve) => setTimeout(resolve, 3_000));
+    expect((await control("/__control/socket-messages")).open).toBe(0);
+    expect(await reads()).toBe(before);
+  });
 });
