@@ -5,6 +5,7 @@ import { FAVORITES_KEY, parseSlugList, readSlugList, readText, writeSlugList } f
 import type { CatalogServer } from "./types";
 import { clockOffset, formatCountdown, secondsUntilVote } from "./voteClock";
 import { serverImage } from "./serverImage";
+import { shownAnnouncements } from "./ServerAnnouncements";
 
 const server = (slug: string, extra: Partial<CatalogServer> = {}): CatalogServer => ({ slug, name: slug, votes: 0, ...extra });
 
@@ -112,5 +113,13 @@ describe("serverImage", () => {
     expect(serverImage(server("x", { artwork: "https://a/b.png" }), "artwork")).toBe("https://a/b.png");
     expect(serverImage(server("x", { background: "" }))).toBeNull();
     expect(serverImage(server("poltaru"))).toBe(new URL("backgrounds/background.png", document.baseURI).href);
+  });
+});
+
+describe("announcements shown", () => {
+  const list = (count: number) => Array.from({ length: count }, (_, index) => ({ id: index, title: `t${index}` }));
+  it("compact shows only the first; the full list at most 50", () => {
+    expect(shownAnnouncements(list(3), true).map((item) => item.id)).toEqual([0]);
+    expect(shownAnnouncements(list(60), false)).toHaveLength(50);
   });
 });

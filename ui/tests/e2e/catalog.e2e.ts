@@ -175,4 +175,27 @@ describe("catalog", () => {
     expect(await page.locator(".hero-caption .wd-status").evaluate((element) => getComputedStyle(element).textTransform)).toBe("none");
     expect(await page.locator(".wd-art .wd-status").first().evaluate((element) => getComputedStyle(element).textTransform)).toBe("uppercase");
   });
+
+  it("at 840 px wide the hero is at least 330 px, the groups follow the type filter and the catalog pads 18 px", async () => {
+    app = await signedInApp(browser, { viewport: { width: 840, height: 900 } });
+    const page = app.page;
+    await page.locator(".wd-card").first().waitFor();
+    expect(await page.locator(".hero").evaluate((element) => getComputedStyle(element).minHeight)).toBe("330px");
+    expect(await page.locator(".wd-catalog").evaluate((element) => getComputedStyle(element).paddingLeft)).toBe("18px");
+    const gap = await page.evaluate(() => {
+      const types = document.querySelector(".wd-filters:not(.wd-groups)")!.getBoundingClientRect();
+      const groups = document.querySelector(".wd-groups")!.getBoundingClientRect();
+      return groups.top === types.top ? groups.left - types.right : 10;
+    });
+    expect(gap).toBe(10);
+  });
+
+  it("at 740 px tall the hero's paragraphs are hidden", async () => {
+    app = await signedInApp(browser, { viewport: { width: 1280, height: 740 } });
+    const page = app.page;
+    await page.locator(".wd-card").first().waitFor();
+    const shown = await page.locator(".hero-content p").evaluateAll((paragraphs) => paragraphs.filter((p) => getComputedStyle(p).display !== "none").length);
+    expect(shown).toBe(0);
+    expect(await page.locator(".hero-content h1").isVisible()).toBe(true);
+  });
 });

@@ -198,4 +198,25 @@ describe("partner portal", () => {
     expect(await card.getByRole("button", { name: "Adjust crop" }).count()).toBe(0);
     expect(await card.locator(".wd-image-error").count()).toBe(0);
   });
+
+  it("at 780 px tall portal panels keep 20 px padding; the page scrolls without a scroll bar; the crop frame keeps 5:2", async () => {
+    app = await signedInApp(browser, { viewport: { width: 1280, height: 780 } });
+    const page = app.page;
+    await page.getByRole("button", { name: "Add server" }).click();
+    await page.locator(".wd-registration").waitFor();
+    expect(await page.locator(".wd-portal .panel").first().evaluate((element) => getComputedStyle(element).padding)).toBe("20px");
+    const main = page.locator("main.wd-partner");
+    expect(await main.evaluate((element) => [getComputedStyle(element).overflowX, getComputedStyle(element).scrollbarWidth])).toEqual(["hidden", "none"]);
+    await page.setViewportSize({ width: 1280, height: 900 });
+    const card = page.locator(".wd-image-field").nth(1);
+    await card.locator('input[type="file"]').setInputFiles({ name: "card.png", mimeType: "image/png", buffer: solidPng(500, 200, [20, 160, 90]) });
+    const frame = page.locator(".wd-crop-frame");
+    await frame.waitFor();
+    const box = await frame.evaluate((element) => element.getBoundingClientRect());
+    expect(box.width / box.height).toBeCloseTo(2.5, 1);
+    expect(box.width).toBeLessThanOrEqual(1012.5);
+    // Escape when not uploading cancels the crop.
+    await page.keyboard.press("Escape");
+    await frame.waitFor({ state: "detached" });
+  });
 });
