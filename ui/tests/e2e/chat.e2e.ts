@@ -236,4 +236,18 @@ describe("server chat", () => {
     expect((await control("/__control/socket-messages")).open).toBe(0);
     expect(await reads()).toBe(before);
   });
+
+  it("a reply target changed during the send stays set", async () => {
+    const page = await openChat();
+    await page.locator("#chat-message-m-3 .server-chat-reply").click();
+    const held = await standin.override({ method: "POST", path: CHAT, hold: true, passThrough: true, times: 1 });
+    await input(page).fill("First");
+    await input(page).press("Enter");
+    await eventually(() => standin.held(held), (count) => count === 1);
+    await page.locator("#chat-message-m-1 .server-chat-reply").click();
+    await standin.release(held);
+    await page.locator(".server-chat-message", { hasText: "First" }).waitFor();
+    expect(await page.locator(".server-chat-reply-draft strong").textContent()).toBe("Replying to Tobiáš");
+    expect(await input(page).inputValue()).toBe("");
+  });
 });
