@@ -111,6 +111,14 @@ describe("useCatalog", () => {
     expect(latest.voteError).toBe("Error: broken");
   });
 
+  it("an unreadable server time makes every countdown 0", async () => {
+    render();
+    await answer(0, 200, { servers: [server("ember", 1, { nextVoteAt: new Date(Date.now() + 60_000).toISOString() })], admin: false, serverTime: "soon" });
+    expect(Number.isNaN(latest.clock)).toBe(true);
+    act(() => latest.vote(latest.servers[0]));
+    expect(pending.filter((request) => request.method === "POST")).toHaveLength(1);
+  });
+
   it("a failed load keeps the list and shows the error until the next success", async () => {
     render();
     await answer(0, 200, { servers: [server("ember", 1)], admin: false });

@@ -32,10 +32,9 @@ export function useCatalog(): CatalogState {
   const lifetime = useRef(new AbortController());
   const tokenRef = useRef(token);
   tokenRef.current = token;
+  // A server time that did not parse leaves the clock unknown (NaN), so no countdown runs.
   const clockRef = useRef(0);
-  clockRef.current = now + (Number.isFinite(offset) ? offset : 0);
-  const offsetRef = useRef(offset);
-  offsetRef.current = offset;
+  clockRef.current = now + offset;
 
   const load = useCallback(() => {
     const mine = ++generation.current;

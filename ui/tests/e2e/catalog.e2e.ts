@@ -5,6 +5,7 @@ import { fileURLToPath } from "node:url";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { Standin, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import { solidPng } from "./support/png";
 
 const standin = new Standin();
 let browser: Browser;
@@ -164,13 +165,17 @@ describe("catalog", () => {
   });
 
   it("a partner server with its own background gets the framed hero, 37.5 % of the width tall", async () => {
+    const picture = solidPng(1920, 720, [60, 90, 140]);
     const page = await open(async (page) => {
+      await page.route("https://assets.wendrel.test/background/alpha.jpg", (route) => route.fulfill({ status: 200, contentType: "image/png", body: picture }));
       await page.addInitScript(() => localStorage.setItem("wendrel:selected", "alpha"));
     });
     await expect.poll(() => page.locator(".hero").getAttribute("class")).toBe("hero wd-hero wd-hero-framed");
     const height = await page.locator(".hero").evaluate((element) => element.getBoundingClientRect().height);
     expect(height).toBeGreaterThanOrEqual(480);
     expect(await page.locator(".hero").evaluate((element) => getComputedStyle(element).backgroundSize)).toBe("100% auto");
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    await writeFile(`${screens}catalog-framed.png`, await page.screenshot());
     // The badge reads in normal case in the hero and in capitals on the card's art.
     expect(await page.locator(".hero-caption .wd-status").evaluate((element) => getComputedStyle(element).textTransform)).toBe("none");
     expect(await page.locator(".wd-art .wd-status").first().evaluate((element) => getComputedStyle(element).textTransform)).toBe("uppercase");
