@@ -1,0 +1,460 @@
+// The play command end to end: a stand-in Core API over plain HTTP on loopback, the
+// installer's fixture world for Java, the game and the mods, and a Java runtime whose
+// java.exe starts the fake java, which records how the game was started.
+#include "runtime/play_command.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "child_helpers.hpp"
+#include "common/digest.hpp"
+#include "fake_env.hpp"
+#include "install/mods_transaction.hpp"
+#include "install/world_test.hpp"
+#include "installed_world.hpp"
+#include "runtime/session_commands.hpp"
+#include "shell/routines/runtime_busy.hpp"
+#include "shell/routines/runtime_lock.hpp"
+#include "support/temp_tree.hpp"
+#include "support/tls_test_transport.hpp"
+#include "test_signer.hpp"
+
+namespace vesk::runtime {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using vesk::testing::ServerRequest;
+using vesk::testing::ServerResponse;
+using vesk::testing::TempTree;
+
+constexpr std::string_view cdn_host = "localhost";
+constexpr std::uint64_t now_ms = 1'700'000'000'000;
+const std::string token(64, 'a');
+const std::string game_token(40, 'T');
+const std::string own_address = "play.poltaru.test:25565";
+
+std::string credentials_json() {
+  return ordered_json{{"uuid", std::string(32, 'b')},
+                      {"name", "Steve_01"},
+                      {"accessToken", game_token},
+                      {"xuid", "2535400000000000"},
+                      {"clientId", "0f8fad5b-d9cb-469f-a165-70867728950e"}}
+      .dump();
+}
+
+ordered_json release_document() {
+  return {{"managedCindral", true},
+          {"launchEnabled", true},
+          {"installedProfile", {{"minecraftVersion", "26.3"}, {"fabricVersion", "0.20.1"}}}};
+}
+
+std::string unhex(const std::string& hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// Asks the "window" to close by ending the process, as a game that closes would.
+class TerminatingCloser final : public platform::WindowCloser {
+ public:
+  bool request_close(std::uint32_t pid) override { return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0; }
+};
+
+class PlayTest : public install::testing::WorldTest {
+ protected:
+  PlayTest() : WorldTest(install::testing::UniverseScale::without_assets()) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(vesk::testing::sigpipe_ignored);
+    WorldTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(routines::runtime_busy_flag().load(), 0u) << "an earlier test left the busy flag set";
+    auto started = vesk::testing::TlsServer::start({.plain_http = true});
+    ASSERT_TRUE(started) << started.error();
+    core_ = std::move(*started);
+    ASSERT_TRUE(signer_.ok());
+    root_ = tree_.root() / "poltaru-runtime";
+
+    options_.core_api_origin = core_->origin();
+    options_.game_server_address = own_address;
+    options_.launch_document_key = signer_.public_key_base64();
+    options_.clock = [] { return std::expected<std::uint64_t, std::string>(now_ms * 1'000'000); };
+    auto& installation = options_.installation;
+    installation.client_options = vesk::testing::loopback_client_options(world().server().port(), world().ca());
+    installation.sources = world().sources();
+    installation.sources.java_index_segment = add_fake_java_runtime();
+    installation.mods.client_options = vesk::testing::loopback_client_options(
+        world().server().port(), world().ca(), install::mod_download_client_options());
+    installation.mods.policy.mod_cdn_host = cdn_host;
+    installation.mods.core_api_origin = core_->origin();
+    options_.pack_source.core_api_origin = core_->origin();
+    options_.pack_source.policy.mod_cdn_host = cdn_host;
+    // A machine without the official launcher's profile.
+    options_.installed_profile.env = vesk::testing::env_of({{"APPDATA", (tree_.root() / "Roaming").string()}});
+    options_.env = vesk::testing::env_of({});
+    options_.store = GameSessionStore::make(SessionOptions{.window_closer = std::make_shared<TerminatingCloser>()});
+
+    serve_json("/api/v1/game/release", release_document().dump());
+    serve_json("/api/v1/game/server", R"({"state":"online","minecraftVersion":"26.3"})");
+    serve_json("/api/v1/player/minecraft", credentials_json());
+    sodium_ = mod("sodium.jar", "sodium bytes");
+    serve_json("/api/v1/game/cindral-pack/current",
+               install::write_mod_manifest(install::ModManifest{.version = "1.0.4",
+                                                                .minecraft_version = "26.3",
+                                                                .fabric_version = "0.20.1",
+                                                                .test_only = false,
+                                                                .files = {sodium_}}));
+  }
+
+  void TearDown() override {
+    // A session left running would keep the process-wide flag from the next test.
+    if (!options_.store) return;
+    if (auto session = options_.store->lock()) {
+      if (auto& child = session->record().child) (void)child->kill();
+    }
+    EXPECT_TRUE(vesk::testing::wait_until([&] { return routines::runtime_busy_flag().load() == 0; }));
+  }
+
+  // A Java 25 runtime of its own index in the world: its java.exe runs the fake java.
+  std::string add_fake_java_runtime() {
+    const std::string script = "#!/bin/sh\nexec '" + std::string(VESK_FAKE_JAVA) + "' \"$@\"\n";
+    nlohmann::json files = nlohmann::json::object();
+    files["bin"] = {{"type", "directory"}};
+    const auto file = [&](const std::string& name, const std::string& body, bool executable) {
+      const auto raw = world().add_file("piston-data.mojang.com", "/v1/objects/fake-java/" + name, body);
+      files[name] = {{"type", "file"}, {"executable", executable}, {"downloads", {{"raw", raw}}}};
+    };
+    file("bin/java.exe", script, true);
+    file("release", "JAVA_VERSION=\"25.0.1\"\n", false);
+    const std::string manifest = nlohmann::json{{"files", files}}.dump(2);
+    const std::string sha1 = *digest_hex(DigestKind::sha1, manifest);
+    const auto entry = world().add_file("piston-meta.mojang.com", "/v1/packages/" + sha1 + "/manifest.json", manifest);
+    const std::string segment = *digest_hex(DigestKind::sha1, "play test runtime index");
+    nlohmann::json build = {{"version", {{"name", "25.0.1"}}}, {"manifest", entry}};
+    nlohmann::json index;
+    index["windows-x64"]["java-runtime-epsilon"] = nlohmann::json::array({build});
+    world().add_json("piston-meta.mojang.com", "/v1/products/java-runtime/" + segment + "/all.json", index);
+    return segment;
+  }
+
+  install::ModEntry mod(const std::string& name, const std::string& bytes) {
+    const auto path = "/data/AbCd1234/versions/XyZ98765/" + name;
+    world().add_file(std::string(cdn_host), path, bytes);
+    return install::ModEntry{.filename = name,
+                             .url = "https://" + std::string(cdn_host) + path,
+                             .sha512 = std::nullopt,
+                             .sha256 = *digest_hex(DigestKind::sha256, bytes),
+                             .size = bytes.size()};
+  }
+
+  void serve_json(const std::string& path, std::string body, int status = 200) {
+    core_->route(path, [response = ServerResponse::text(status, std::move(body))](const ServerRequest&) {
+      return response;
+    });
+  }
+
+  // A signed launch document of a modded community server.
+  void serve_signed_server(const std::string& slug) {
+    const std::string document =
+        ordered_json{{"slug", slug},
+                     {"host", "mc.wendrel.net"},
+                     {"port", 25566},
+                     {"kind", "modded"},
+                     {"minecraftVersion", "26.3"},
+                     {"loader", "fabric"},
+                     {"loaderVersion", "0.20.1"},
+                     {"version", "server-7"},
+                     {"files", ordered_json::array({ordered_json{{"filename", sodium_.filename},
+                                                                 {"url", sodium_.url},
+                                                                 {"sha512", nullptr},
+                                                                 {"sha256", *sodium_.sha256},
+                                                                 {"size", sodium_.size}}})},
+                     {"expiresAt", now_ms + 60'000}}
+            .dump();
+    serve_json("/api/v1/wendrel/servers/" + slug + "/launch",
+               ordered_json{{"document", document}, {"signature", signer_.sign_base64(document)}}.dump());
+  }
+
+  void serve_own_server() {
+    serve_json("/api/v1/wendrel/servers/poltaru/launch",
+               ordered_json{{"official", true},
+                            {"slug", "poltaru"},
+                            {"minecraftVersion", "26.3"},
+                            {"host", "own.poltaru.test"},
+                            {"port", 25577}}
+                   .dump());
+  }
+
+  std::expected<GameSession, std::string> play(PlayRequest request) {
+    return run_play_session(root_, request, options_);
+  }
+
+  // The Core API paths asked for, in order.
+  std::vector<std::string> core_paths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : core_->log()) paths.push_back(request.method + " " + request.path);
+    return paths;
+  }
+
+  // What the fake java recorded in the game folder, once it has.
+  nlohmann::json launch_record(const fs::path& game_dir) const {
+    const auto file = game_dir / "fake-java-record.json";
+    EXPECT_TRUE(vesk::testing::wait_until([&] { return fs::exists(file) && fs::file_size(file) > 0; }));
+    return nlohmann::json::parse(TempTree::read(file));
+  }
+
+  // Waits until the monitor has ended the session; its snapshot then.
+  GameSession ended_session() {
+    GameSession last;
+    EXPECT_TRUE(vesk::testing::wait_until([&] {
+      auto status = runtime_session_status(*options_.store);
+      if (!status) return false;
+      last = *status;
+      return last.phase != phase_running;
+    }));
+    return last;
+  }
+
+  // The flag and the runtime lock file are both free again.
+  void expect_released(const char* when) {
+    EXPECT_EQ(routines::runtime_busy_flag().load(), 0u) << when;
+    EXPECT_TRUE(routines::acquire_runtime_lock(root_).has_value()) << when;
+  }
+
+  std::unique_ptr<vesk::testing::TlsServer> core_;
+  vesk::testing::TestSigner signer_;
+  fs::path root_;
+  PlayOptions options_;
+  install::ModEntry sodium_;
+};
+
+TEST_F(PlayTest, SignedServerRoadIgnoresTheFlagsAndStartsTheGameOnTheServer) {
+  serve_signed_server("wendrel-1");
+  const auto session = play({token, true, true, "wendrel-1"});
+  ASSERT_TRUE(session) << session.error();
+  EXPECT_EQ(session->phase, "running");
+  EXPECT_TRUE(session->game);
+  EXPECT_TRUE(session->pid);
+  EXPECT_EQ(session->ram_mb, 4096u);
+  ASSERT_TRUE(session->log_path);
+  EXPECT_TRUE(session->log_path->ends_with("/minecraft.log")) << *session->log_path;
+  EXPECT_EQ(core_paths(), (std::vector<std::string>{"GET /api/v1/wendrel/servers/wendrel-1/launch",
+                                                    "POST /api/v1/player/minecraft", "POST /api/v1/player/minecraft"}))
+      << "no release gate and no game-server check on this road";
+
+  const auto record = launch_record(root_ / "instances/wendrel-1/game");
+  const std::string channel = unhex(record["stdin"]);
+  EXPECT_NE(channel.find("--quickPlayMultiplayer"), std::string::npos);
+  EXPECT_NE(channel.find("mc.wendrel.net:25566"), std::string::npos);
+  EXPECT_EQ(TempTree::read(root_ / "instances/wendrel-1/game/mods/sodium.jar"), "sodium bytes");
+
+  // While the game runs the session keeps the flag and the lock file.
+  EXPECT_EQ(routines::runtime_busy_flag().load(), 1u);
+  const GameSession ended = ended_session();
+  EXPECT_EQ(ended.phase, "completed");
+  EXPECT_EQ(ended.revision, session->revision + 1);
+  expect_released("after the game ended");
+}
+
+TEST_F(PlayTest, ManagedPackRoadPassesEveryGateAndAsksTheServerTwice) {
+  const auto session = play({token, false, true, std::nullopt});
+  ASSERT_TRUE(session) << session.error();
+  EXPECT_EQ(core_paths(),
+            (std::vector<std::string>{"GET /api/v1/game/release", "GET /api/v1/game/server",
+                                      "POST /api/v1/player/minecraft", "GET /api/v1/game/cindral-pack/current",
+                                      "GET /api/v1/game/server", "POST /api/v1/player/minecraft"}));
+  for (const auto& request : core_->log()) {
+    if (request.path != "/api/v1/player/minecraft") {
+      EXPECT_EQ(request.header("Authorization"), std::nullopt) << request.path;
+    }
+    EXPECT_EQ(request.header("User-Agent"), std::nullopt) << request.path;
+  }
+  const fs::path game = root_ / "cindral/game";
+  const std::string channel = unhex(launch_record(game)["stdin"]);
+  EXPECT_NE(channel.find(own_address), std::string::npos) << "the configured game-server address";
+  EXPECT_EQ(TempTree::read(root_ / "cindral/ready"), "1.0.4");
+  EXPECT_EQ(TempTree::read(game / "options.txt"), "onboardAccessibility:false\n");
+  EXPECT_TRUE(fs::exists(game / "config/wover/client.json"));
+  EXPECT_EQ(ended_session().phase, "completed");
+  expect_released("after the game ended");
+}
+
+TEST_F(PlayTest, TheOwnServersAddressSavesTheSecondServerCheck) {
+  serve_own_server();
+  const auto session = play({token, false, true, "poltaru"});
+  ASSERT_TRUE(session) << session.error();
+  EXPECT_EQ(core_paths(),
+            (std::vector<std::string>{"GET /api/v1/wendrel/servers/poltaru/launch", "GET /api/v1/game/release",
+                                      "GET /api/v1/game/server", "POST /api/v1/player/minecraft",
+                                      "GET /api/v1/game/cindral-pack/current", "POST /api/v1/player/minecraft"}));
+  const std::string channel = unhex(launch_record(root_ / "cindral/game")["stdin"]);
+  EXPECT_NE(channel.find("own.poltaru.test:25577"), std::string::npos);
+  EXPECT_EQ(ended_session().phase, "completed");
+}
+
+TEST_F(PlayTest, RoadsWithoutAGame) {
+  serve_own_server();
+  struct Case {
+    const char* name;
+    PlayRequest request;
+    std::string text;
+    std::vector<std::string> paths;
+  };
+  const std::vector<Case> cases = {
+      {"own server without a flag", {token, false, false, "poltaru"}, "Poltaru runtime is unavailable",
+       {"GET /api/v1/wendrel/servers/poltaru/launch"}},
+      {"no server and no flag", {token, false, false, std::nullopt}, "Kontrola je zatím určena pro macOS ARM64", {}},
+      {"malformed slug", {token, true, false, "Bad"}, "Invalid server selection", {}},
+      {"installed profile missing",
+       {token, true, false, std::nullopt},
+       "Install the POLTARU 26.3 mod pack in %APPDATA%\\.minecraft\\poltaru-26.3.",
+       {"GET /api/v1/game/release"}},
+  };
+  for (const auto& c : cases) {
+    core_->clear_log();
+    const auto session = play(c.request);
+    EXPECT_EQ(session ? std::string("started") : session.error(), c.text) << c.name;
+    EXPECT_EQ(core_paths(), c.paths) << c.name;
+    expect_released(c.name);
+  }
+}
+
+TEST_F(PlayTest, APendingModsTransactionIsSettledOnTheTestRoad) {
+  // A swap interrupted after the old folder left: the new one is still in "ready".
+  TempTree::write_at(root_ / "game/.poltaru-modpack-transaction/ready/new.jar", "new");
+  const auto session = play({token, false, false, std::nullopt});
+  ASSERT_FALSE(session);
+  EXPECT_EQ(session.error(), "Kontrola je zatím určena pro macOS ARM64");
+  EXPECT_FALSE(fs::exists(root_ / "game/.poltaru-modpack-transaction"));
+}
+
+TEST_F(PlayTest, ReleaseGate) {
+  struct Case {
+    const char* name;
+    bool managed;
+    int status;
+    std::string body;
+    std::string text;
+  };
+  const auto without = [](const char* pointer) {
+    auto document = release_document();
+    document.erase(ordered_json::json_pointer(pointer).back());
+    return document.dump();
+  };
+  auto installed_wrong_type = release_document();
+  installed_wrong_type["installedProfile"]["fabricVersion"] = 20;
+  auto managed_off = release_document();
+  managed_off["managedCindral"] = false;
+  auto launch_off = release_document();
+  launch_off["launchEnabled"] = "true";
+  auto other_version = release_document();
+  other_version["installedProfile"]["minecraftVersion"] = "26.2";
+  const std::string refused = "Spuštění profilu POLTARU 26.3 není v Core API povolené.";
+  const std::string unverifiable = "Herní vydání nelze ověřit.";
+  const std::string profile_missing = "Install the POLTARU 26.3 mod pack in %APPDATA%\\.minecraft\\poltaru-26.3.";
+  const std::vector<Case> cases = {
+      {"managed: flag missing", true, 200, without("/managedCindral"), refused},
+      {"managed: flag false", true, 200, managed_off.dump(), refused},
+      {"managed: launch as a string", true, 200, launch_off.dump(), refused},
+      {"managed: other Minecraft", true, 200, other_version.dump(), refused},
+      {"managed: Fabric as a number", true, 200, installed_wrong_type.dump(), refused},
+      {"managed: server error", true, 503, release_document().dump(), unverifiable},
+      {"managed: not found", true, 404, release_document().dump(), unverifiable},
+      {"managed: not JSON", true, 200, "<html>", unverifiable},
+      {"managed: a repeated key", true, 200, R"({"launchEnabled":true,"launchEnabled":true})", unverifiable},
+      {"installed: the managed flag is not looked at", false, 200, managed_off.dump(), profile_missing},
+      {"installed: launch missing", false, 200, without("/launchEnabled"), refused},
+      {"installed: not an object", false, 200, "[true]", refused},
+  };
+  for (const auto& c : cases) {
+    serve_json("/api/v1/game/release", c.body, c.status);
+    core_->clear_log();
+    const auto session = play({token, !c.managed, c.managed, std::nullopt});
+    EXPECT_EQ(session ? std::string("started") : session.error(), c.text) << c.name;
+    EXPECT_EQ(core_paths(), std::vector<std::string>{"GET /api/v1/game/release"}) << c.name;
+    expect_released(c.name);
+  }
+}
+
+TEST_F(PlayTest, TheFlagAndTheLockFileGuardThePlay) {
+  ASSERT_TRUE(routines::try_take_runtime_busy());
+  const auto busy = play({token, false, true, std::nullopt});
+  EXPECT_EQ(routines::runtime_busy_flag().load(), 1u) << "the holder keeps it";
+  routines::release_runtime_busy();
+  EXPECT_EQ(busy ? std::string("started") : busy.error(), "Instalace, kontrola nebo herní relace již probíhá");
+
+  auto other_copy = routines::acquire_runtime_lock(root_);
+  ASSERT_TRUE(other_copy) << other_copy.error();
+  const auto locked = play({token, false, true, std::nullopt});
+  EXPECT_EQ(locked ? std::string("started") : locked.error(), "Herní prostředí právě používá jiný proces");
+  EXPECT_EQ(routines::runtime_busy_flag().load(), 0u);
+  EXPECT_TRUE(core_->log().empty());
+}
+
+TEST_F(PlayTest, AFailureAfterThePreparationGivesEverythingBack) {
+  // The gate's request succeeds, the one for the credentials in use is refused.
+  core_->route("/api/v1/player/minecraft",
+               vesk::testing::fail_first(0, {}, [calls = std::make_shared<int>(0)](const ServerRequest&) {
+                 return ++*calls == 1 ? ServerResponse::text(200, credentials_json())
+                                      : ServerResponse::text(403, "{}");
+               }));
+  serve_signed_server("wendrel-1");
+  const auto session = play({token, false, false, "wendrel-1"});
+  EXPECT_EQ(session ? std::string("started") : session.error(), "Herní přístup je pozastaven.");
+  expect_released("after the refused credentials");
+  EXPECT_FALSE(fs::exists(root_ / "instances/wendrel-1/game/fake-java-record.json")) << "no game was started";
+  EXPECT_TRUE(fs::exists(root_ / "instances/wendrel-1/game/mods/sodium.jar")) << "the prepared instance stays";
+}
+
+TEST_F(PlayTest, ASecondPlayWaitsForTheRunningGame) {
+  serve_signed_server("wendrel-1");
+  TempTree::write_at(root_ / "instances/wendrel-1/game/fake-java-wait", "");
+  const auto first = play({token, false, false, "wendrel-1"});
+  ASSERT_TRUE(first) << first.error();
+  const auto second = play({token, false, false, "wendrel-1"});
+  EXPECT_EQ(second ? std::string("started") : second.error(), "Instalace, kontrola nebo herní relace již probíhá");
+
+  // The player stops it; the flag and the lock file come back with the end of the session.
+  (void)launch_record(root_ / "instances/wendrel-1/game");
+  const auto stopped = stop_game_session(*options_.store);
+  ASSERT_TRUE(stopped) << stopped.error();
+  EXPECT_EQ(stopped->phase, "stopped");
+  expect_released("after the stop");
+  const auto third = play({token, false, false, "wendrel-1"});
+  ASSERT_TRUE(third) << third.error();
+  EXPECT_EQ(third->revision, stopped->revision + 1);
+  ASSERT_TRUE(stop_game_session(*options_.store));
+}
+
+// The profile installed with the official launcher, on a machine built from the same world.
+TEST_F(PlayTest, InstalledProfileRoadAsksForTheSessionOnceAndTheServerOnce) {
+  const fs::path base = tree_.root() / "base/.minecraft";
+  ASSERT_TRUE(install::install_minecraft_fabric(world().client(), base, true, world().sources()));
+  vesk::testing::InstalledMachine machine(base, world().sources().pins);
+  machine.write_java_script("exec '" + std::string(VESK_FAKE_JAVA) + "' \"$@\"\n");
+  options_.installed_profile = machine.settings();
+  auto release = release_document();
+  release.erase("managedCindral");
+  serve_json("/api/v1/game/release", release.dump());
+
+  const auto session = play({token, true, false, std::nullopt});
+  ASSERT_TRUE(session) << session.error();
+  EXPECT_EQ(core_paths(), (std::vector<std::string>{"GET /api/v1/game/release", "GET /api/v1/game/server",
+                                                    "POST /api/v1/player/minecraft"}));
+  const std::string channel = unhex(launch_record(machine.minecraft() / "poltaru-26.3")["stdin"]);
+  EXPECT_NE(channel.find(own_address), std::string::npos);
+  EXPECT_EQ(ended_session().phase, "completed");
+  expect_released("after the game ended");
+}
+
+}  // namespace
+}  // namespace vesk::runtime
