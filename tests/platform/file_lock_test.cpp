@@ -1,15 +1,14 @@
 #include "platform/file_lock.hpp"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "support/lock_holder.hpp"
 
 extern char** environ;
 
@@ -61,38 +60,14 @@ TEST_F(FileLockTest, SecondDescriptorInTheSameProcessIsRefused) {
 }
 
 TEST_F(FileLockTest, LockHeldByAnotherProcessIsRefusedUntilItEnds) {
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Only plain system calls in the forked child. Its copies of our pipe ends must go, or the
-    // read below would never see the end of the pipe.
-    ::close(ready[0]);
-    ::close(release[1]);
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    const char status = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
-    (void)!::write(ready[1], &status, 1);
-    char ignored = 0;
-    (void)!::read(release[0], &ignored, 1);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(release[0]);
-  char status = 0;
-  ASSERT_EQ(::read(ready[0], &status, 1), 1);
-  ASSERT_EQ(status, 'y');
+  auto holder = testing::LockHolder::start(path_);
+  ASSERT_TRUE(holder.has_value()) << holder.error();
 
   auto ours = FileLock::open(path_);
   ASSERT_TRUE(ours.has_value());
   EXPECT_FALSE(ours->try_lock_exclusive().has_value());
 
-  ::close(release[1]);
-  int wait_status = 0;
-  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
-  ::close(ready[0]);
+  ASSERT_TRUE(holder->release());
   EXPECT_TRUE(ours->try_lock_exclusive().has_value());
 }
 

@@ -2,16 +2,13 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "shell/routines/runtime_busy.hpp"
 #include "shell/routines/runtime_root.hpp"
 #include "shell/routines/safe_join.hpp"
+#include "support/lock_holder.hpp"
 
 namespace vesk::routines {
 namespace {
@@ -66,37 +63,14 @@ TEST_F(RuntimeLockTest, SecondHolderInThisProcessIsRefusedUntilTheFirstCloses) {
 
 TEST_F(RuntimeLockTest, HolderInAnotherProcessIsRefused) {
   fs::create_directories(root_);
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
-  const std::string path = (root_ / ".runtime.lock").string();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ready[0]);
-    ::close(release[1]);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    const char status = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
-    (void)!::write(ready[1], &status, 1);
-    char ignored = 0;
-    (void)!::read(release[0], &ignored, 1);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(release[0]);
-  char status = 0;
-  ASSERT_EQ(::read(ready[0], &status, 1), 1);
-  ASSERT_EQ(status, 'y');
+  auto holder = testing::LockHolder::start(root_ / ".runtime.lock");
+  ASSERT_TRUE(holder.has_value()) << holder.error();
 
   // The play order: the flag is taken, the lock refused, and the flag is free again at once.
   EXPECT_EQ(take_runtime_with_lock(root_, "busy"), std::unexpected(std::string(runtime_in_use_text)));
   EXPECT_EQ(runtime_busy_flag().load(), 0);
 
-  ::close(release[1]);
-  int wait_status = 0;
-  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
-  ::close(ready[0]);
+  ASSERT_TRUE(holder->release());
   auto taken = take_runtime_with_lock(root_, "busy");
   ASSERT_TRUE(taken.has_value()) << taken.error();
   EXPECT_TRUE(taken->holds_lock());
