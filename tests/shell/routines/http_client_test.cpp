@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_tls_test.hpp"
 #include "support/test_ca.hpp"
 #include "support/tls_server.hpp"
 #include "support/tls_test_transport.hpp"
@@ -29,23 +30,8 @@ using testing::TlsServer;
 const std::vector<std::string> chain_hosts = {"github.com", "objects.githubusercontent.com", "piston-meta.mojang.com",
                                               "libraries.minecraft.net"};
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public testing::LoopbackTlsTest {
  protected:
-  static void SetUpTestSuite() {
-    auto made = TestCa::create(TestCa::default_dns_names());
-    ASSERT_TRUE(made.has_value()) << made.error();
-    ca_ = new TestCa(std::move(*made));
-  }
-  static void TearDownTestSuite() {
-    delete ca_;
-    ca_ = nullptr;
-  }
-  void SetUp() override {
-    auto started = TlsServer::start({.ca = ca_});
-    ASSERT_TRUE(started.has_value()) << started.error();
-    server_ = std::move(*started);
-  }
-
   HttpClient client(HttpClientOptions options = {}) const {
     auto made = HttpClient::create(testing::loopback_client_options(server_->port(), *ca_, std::move(options)));
     EXPECT_TRUE(made.has_value());
@@ -70,12 +56,7 @@ class HttpClientTest : public ::testing::Test {
     if (!head) return std::unexpected(http_error_text(head.error()));
     return body;
   }
-
-  static TestCa* ca_;
-  std::unique_ptr<TlsServer> server_;
 };
-
-TestCa* HttpClientTest::ca_ = nullptr;
 
 // "/chain/N/K" redirects to "/chain/N/K+1" on the next chain host until K == N.
 void route_chain(TlsServer& server) {

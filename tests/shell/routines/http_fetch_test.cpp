@@ -8,6 +8,7 @@
 
 #include "shell/routines/http_client.hpp"
 #include "shell/routines/json_fields.hpp"
+#include "support/loopback_tls_test.hpp"
 #include "support/test_ca.hpp"
 #include "support/tls_server.hpp"
 #include "support/tls_test_transport.hpp"
@@ -17,35 +18,18 @@ namespace {
 
 using testing::ServerRequest;
 using testing::ServerResponse;
-using testing::TestCa;
-using testing::TlsServer;
 
-class HttpFetchTest : public ::testing::Test {
+class HttpFetchTest : public testing::LoopbackTlsTest {
  protected:
-  static void SetUpTestSuite() {
-    auto made = TestCa::create(TestCa::default_dns_names());
-    ASSERT_TRUE(made.has_value()) << made.error();
-    ca_ = new TestCa(std::move(*made));
-  }
-  static void TearDownTestSuite() {
-    delete ca_;
-    ca_ = nullptr;
-  }
   void SetUp() override {
-    auto started = TlsServer::start({.ca = ca_});
-    ASSERT_TRUE(started.has_value()) << started.error();
-    server_ = std::move(*started);
+    ASSERT_NO_FATAL_FAILURE(LoopbackTlsTest::SetUp());
     auto made = HttpClient::create(testing::loopback_client_options(server_->port(), *ca_));
     ASSERT_TRUE(made.has_value());
     client_ = std::make_unique<HttpClient>(std::move(*made));
   }
 
-  static TestCa* ca_;
-  std::unique_ptr<TlsServer> server_;
   std::unique_ptr<HttpClient> client_;
 };
-
-TestCa* HttpFetchTest::ca_ = nullptr;
 
 // A JSON document of exactly `size` bytes: one string.
 std::string json_of_size(std::size_t size) { return "\"" + std::string(size - 2, 'a') + "\""; }
