@@ -14,6 +14,8 @@
 #include <fstream>
 #include <memory>
 
+#include "vesk/deployment.hpp"
+
 namespace vesk::testing {
 namespace {
 
@@ -93,23 +95,9 @@ std::string key_pem(EVP_PKEY* key) {
 }  // namespace
 
 std::vector<std::string> TestCa::default_dns_names() {
-  return {"github.com",
-          "objects.githubusercontent.com",
-          "release-assets.githubusercontent.com",
-          "piston-meta.mojang.com",
-          "piston-data.mojang.com",
-          "launchermeta.mojang.com",
-          "launcher.mojang.com",
-          "libraries.minecraft.net",
-          "resources.download.minecraft.net",
-          "meta.fabricmc.net",
-          "maven.fabricmc.net",
-          "repo1.maven.org",
-          "repo.maven.apache.org",
-          "api.adoptium.net",
-          "localhost",
-          "evil.example",
-          "sub.github.com"};
+  std::vector<std::string> names(deployment::download_hosts.begin(), deployment::download_hosts.end());
+  names.insert(names.end(), {"localhost", "evil.example", "sub.github.com"});
+  return names;
 }
 
 std::expected<TestCa, std::string> TestCa::create(const std::vector<std::string>& dns_names,

@@ -21,7 +21,7 @@ class TestCa {
   [[nodiscard]] static std::expected<TestCa, std::string> create(
       const std::vector<std::string>& dns_names, const std::vector<std::string>& ip_addresses = {"127.0.0.1"});
 
-  // The names every loopback test needs: the 14 download hosts, localhost, a few
+  // The names every loopback test needs: the download hosts, localhost, a few
   // off-list names for refusal tests ("evil.example", "sub.github.com").
   [[nodiscard]] static std::vector<std::string> default_dns_names();
 
