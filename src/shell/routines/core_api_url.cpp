@@ -10,11 +10,10 @@ constexpr std::string_view scheme_refused = "Core API vyžaduje HTTPS nebo loká
 constexpr std::string_view invalid_path = "Neplatná cesta Core API";
 
 // Multi-byte UTF-8 forms of the Unicode White_Space characters above U+007F.
-constexpr std::array<std::string_view, 18> wide_spaces = {
-    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
-    "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F",
+constexpr std::array<std::string_view, 19> wide_spaces = {
+    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+    "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
 };
-constexpr std::string_view ideographic_space = "\u3000";
 
 bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -24,7 +23,7 @@ std::size_t leading_space_length(std::string_view text) {
   for (const auto space : wide_spaces) {
     if (text.starts_with(space)) return space.size();
   }
-  return text.starts_with(ideographic_space) ? ideographic_space.size() : 0;
+  return 0;
 }
 
 std::size_t trailing_space_length(std::string_view text) {
@@ -33,7 +32,7 @@ std::size_t trailing_space_length(std::string_view text) {
   for (const auto space : wide_spaces) {
     if (text.ends_with(space)) return space.size();
   }
-  return text.ends_with(ideographic_space) ? ideographic_space.size() : 0;
+  return 0;
 }
 
 bool is_loopback_host(const url::Url& url) {
