@@ -8,7 +8,7 @@ packages=(
   libsecret-1-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxcb1-dev libxcb-res0-dev
   libgtest-dev libgmock-dev libclang-rt-14-dev
   dbus dbus-x11 gnome-keyring xvfb xauth webkit2gtk-driver minisign openssl openjdk-17-jdk-headless
-  chromium fonts-dejavu-core fonts-noto-color-emoji
+  chromium fonts-dejavu-core fonts-noto-color-emoji fonts-ipafont-gothic
   nodejs
 )
 missing=()
