@@ -54,6 +54,32 @@ std::string wire_url(const url::Url& url) {
   return text;
 }
 
+std::optional<std::string_view> find_header(const HeaderList& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (iequals(key, name)) return std::string_view(value);
+  }
+  return std::nullopt;
+}
+
+// The request of a redirect's next hop: 303 (and 301 or 302 after a POST) turns it into a GET
+// without a body, and credentials meant for one origin never travel to another.
+void redirect_hop(HttpRequest& hop, url::Url target, std::uint16_t status) {
+  if (status == 303 ? hop.method != "HEAD" : ((status == 301 || status == 302) && hop.method == "POST")) {
+    hop.method = "GET";
+    hop.body.reset();
+    std::erase_if(hop.headers, [](const auto& header) {
+      return iequals(header.first, "Content-Type") || iequals(header.first, "Content-Length");
+    });
+  }
+  if (target.origin_text() != hop.url.origin_text()) {
+    std::erase_if(hop.headers, [](const auto& header) {
+      return iequals(header.first, "Authorization") || iequals(header.first, "Cookie") ||
+             iequals(header.first, "Proxy-Authorization");
+    });
+  }
+  hop.url = std::move(target);
+}
+
 std::once_flag curl_initialised;
 CURLcode curl_init_result = CURLE_OK;
 
@@ -74,10 +100,7 @@ struct SList {
 }  // namespace
 
 std::optional<std::string_view> HttpResponseHead::header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) return std::string_view(value);
-  }
-  return std::nullopt;
+  return find_header(headers, name);
 }
 
 struct HttpClient::Impl {
@@ -185,20 +208,14 @@ struct Exchange {
       headers.clear();
       return true;
     }
+    head.status = static_cast<std::uint16_t>(status);
     if (options->redirects == RedirectPolicy::allowlist && is_redirect_status(status)) {
-      for (const auto& [name, value] : headers) {
-        if (iequals(name, "Location")) {
-          location = value;
-          break;
-        }
-      }
-      if (location) {
-        head.status = static_cast<std::uint16_t>(status);
+      if (const auto target = find_header(headers, "Location")) {
+        location = std::string(*target);
         stop = StopReason::redirect;  // the redirect's own body is never read
         return false;
       }
     }
-    head.status = static_cast<std::uint16_t>(status);
     head.url = url;
     head.headers = std::move(headers);
     headers.clear();
@@ -433,23 +450,7 @@ std::expected<HttpResponseHead, HttpError> HttpClient::send(const HttpRequest& r
       return std::unexpected(make_error(HttpErrorKind::redirect, exchange.url, allowed.error()));
     }
     visited.push_back(target->href());
-
-    const std::uint16_t status = exchange.head.status;
-    if (status == 303 ? hop.method != "HEAD" : ((status == 301 || status == 302) && hop.method == "POST")) {
-      hop.method = "GET";
-      hop.body.reset();
-      std::erase_if(hop.headers, [](const auto& header) {
-        return iequals(header.first, "Content-Type") || iequals(header.first, "Content-Length");
-      });
-    }
-    if (target->origin_text() != hop.url.origin_text()) {
-      // Credentials meant for one origin never travel to another.
-      std::erase_if(hop.headers, [](const auto& header) {
-        return iequals(header.first, "Authorization") || iequals(header.first, "Cookie") ||
-               iequals(header.first, "Proxy-Authorization");
-      });
-    }
-    hop.url = std::move(*target);
+    redirect_hop(hop, std::move(*target), exchange.head.status);
   }
 }
 
