@@ -450,10 +450,21 @@ TEST_F(PlayTest, InstalledProfileRoadAsksForTheSessionOnceAndTheServerOnce) {
   ASSERT_TRUE(session) << session.error();
   EXPECT_EQ(core_paths(), (std::vector<std::string>{"GET /api/v1/game/release", "GET /api/v1/game/server",
                                                     "POST /api/v1/player/minecraft"}));
-  const std::string channel = unhex(launch_record(machine.minecraft() / "poltaru-26.3")["stdin"]);
-  EXPECT_NE(channel.find(own_address), std::string::npos);
+  const fs::path game = machine.minecraft() / "poltaru-26.3";
+  EXPECT_NE(unhex(launch_record(game)["stdin"]).find(own_address), std::string::npos);
   EXPECT_EQ(ended_session().phase, "completed");
   expect_released("after the game ended");
+
+  // With the own server's address there is no game-server check at all.
+  serve_own_server();
+  fs::remove(game / "fake-java-record.json");
+  core_->clear_log();
+  const auto own = play({token, true, false, "poltaru"});
+  ASSERT_TRUE(own) << own.error();
+  EXPECT_EQ(core_paths(), (std::vector<std::string>{"GET /api/v1/wendrel/servers/poltaru/launch",
+                                                    "GET /api/v1/game/release", "POST /api/v1/player/minecraft"}));
+  EXPECT_NE(unhex(launch_record(game)["stdin"]).find("own.poltaru.test:25577"), std::string::npos);
+  EXPECT_EQ(ended_session().phase, "completed");
 }
 
 }  // namespace

@@ -118,6 +118,18 @@ TEST(RuntimeCommands, TheTestInstallerAlwaysRefusesAndFreesTheFlag) {
                              R"("remainingBytes":null,"total":0})");
 }
 
+TEST(RuntimeCommands, PlayTakesNullFlagsAsFalseAndANullSlugAsNone) {
+  vesk::testing::TempTree tree;
+  // No slug and no flag: the road this platform has no game for, answered without the network.
+  const json arguments{{"session", std::string(64, 'a')},
+                       {"installedProfile", nullptr},
+                       {"managedCindral", nullptr},
+                       {"serverSlug", nullptr}};
+  EXPECT_EQ(call("runtime_play", arguments, tree.root()), "err Kontrola je zatím určena pro macOS ARM64");
+  EXPECT_EQ(call("runtime_play", json{{"session", "x"}}, tree.root()), "err Kontrola je zatím určena pro macOS ARM64")
+      << "and again at once: the flag and the lock file were given back";
+}
+
 TEST(RuntimeCommands, InPlaceAnswersAreImmediate) {
   vesk::testing::TempTree tree;
   auto log = std::make_shared<AnswerLog>();
