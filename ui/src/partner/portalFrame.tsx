@@ -7,6 +7,9 @@ import { catalogRequestWithin } from "../catalog/catalogRequest";
 
 export type PortalRequest = <T = unknown>(path: string, method?: string, body?: unknown) => Promise<T>;
 
+// A request ended because its page went away; nobody is left to tell.
+class PageGone extends Error {}
+
 export type SuccessText = string | ((answer: unknown, t: (key: string) => string) => string);
 
 export interface PortalFrame {
@@ -42,17 +45,18 @@ export function usePortalFrame(token: string, reloadAfter: () => () => Promise<v
     return () => controller.abort();
   }, []);
 
-  const portalRequest: PortalRequest = useCallback(
-    <T,>(path: string, method = "GET", body?: unknown) =>
-      catalogRequestWithin<T>(tokenRef.current, path, lifetime.current.signal, {
-        method,
-        body: body === undefined ? undefined : JSON.stringify(body),
-      }),
-    [],
-  );
+  const portalRequest: PortalRequest = useCallback(<T,>(path: string, method = "GET", body?: unknown) => {
+    const signal = lifetime.current.signal;
+    return catalogRequestWithin<T>(tokenRef.current, path, signal, {
+      method,
+      body: body === undefined ? undefined : JSON.stringify(body),
+    }).catch((failure: unknown) => {
+      throw signal.aborted ? new PageGone() : failure;
+    });
+  }, []);
 
   const failed = useCallback((failure: unknown) => {
-    if (!lifetime.current.signal.aborted) setError(errorText(failure));
+    if (!(failure instanceof PageGone) && !lifetime.current.signal.aborted) setError(errorText(failure));
   }, []);
 
   const runPortalAction = useCallback(

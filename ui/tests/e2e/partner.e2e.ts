@@ -109,6 +109,7 @@ describe("partner portal", () => {
     const sections = page.getByRole("navigation", { name: "Partner sections" });
     await sections.getByRole("button", { name: "Server settings" }).click();
     expect(await field(page, "Server slug").getAttribute("readonly")).not.toBeNull();
+    await writeFile(`${screens}partner-settings.png`, await page.screenshot());
     await field(page, "Server name").fill("Changed");
     await sections.getByRole("button", { name: "Server settings" }).click();
     expect(await field(page, "Server name").inputValue()).toBe("Lumen Isles");
@@ -148,6 +149,7 @@ describe("partner portal", () => {
       files: [{ filename: "lumen-core.jar", url: "https://cdn.modrinth.com/data/x/lumen-core.jar", sha512: "ab", size: 10 }],
     });
     expect(await field(page, "Changelog").inputValue()).toBe("Hand-written notes");
+    await writeFile(`${screens}partner-updates.png`, await page.screenshot({ fullPage: true }));
 
     await field(page, "Manifest JSON").fill("not json");
     await page.getByRole("button", { name: "Create new release" }).click();
@@ -215,8 +217,10 @@ describe("partner portal", () => {
     const box = await frame.evaluate((element) => element.getBoundingClientRect());
     expect(box.width / box.height).toBeCloseTo(2.5, 1);
     expect(box.width).toBeLessThanOrEqual(1012.5);
-    // Escape when not uploading cancels the crop.
+    // Escape when not uploading cancels the crop; the same file can be chosen again.
     await page.keyboard.press("Escape");
     await frame.waitFor({ state: "detached" });
+    await card.locator('input[type="file"]').setInputFiles({ name: "card.png", mimeType: "image/png", buffer: solidPng(500, 200, [20, 160, 90]) });
+    await frame.waitFor();
   });
 });
