@@ -1,6 +1,9 @@
 #include "shell/runtime_commands.hpp"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "runtime/inline_commands.hpp"
