@@ -135,7 +135,8 @@ std::expected<void, std::string> copy_mod_file(const std::filesystem::path& sour
   const auto failure = [&destination](const std::string& io_text) {
     return std::unexpected("Uložení modu " + destination.string() + " · " + io_text);
   };
-  FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // The source was verified as a regular file; a link swapped in since is not followed.
+  FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!in.valid()) {
     return failure(last_io_error_text());
   }

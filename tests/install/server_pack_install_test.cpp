@@ -102,7 +102,7 @@ TEST_F(ServerPackInstallTest, BlockedContentIsRefusedOnDiskWhenStagedAndWhenFoun
   EXPECT_EQ(folder_snapshot(instance_), before);
 }
 
-TEST(ModFiles, NeitherCopyNorDownloadWritesOverAnExistingFile) {
+TEST(ModFiles, NeitherCopyNorDownloadWritesOverAnExistingFileOrCopiesALink) {
   vesk::testing::TempTree tree;
   const auto source = vesk::testing::TempTree::write_at(tree.root() / "a.jar", "alpha");
   const auto taken = vesk::testing::TempTree::write_at(tree.root() / "b.jar", "beta");
@@ -115,6 +115,12 @@ TEST(ModFiles, NeitherCopyNorDownloadWritesOverAnExistingFile) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
             "Uložení modu " + (tree.root() / "c.jar").string() + " · No such file or directory (os error 2)");
+
+  std::filesystem::create_symlink(source, tree.root() / "link.jar");
+  const auto linked = copy_mod_file(tree.root() / "link.jar", tree.root() / "e.jar");
+  ASSERT_FALSE(linked) << "a link is not followed";
+  EXPECT_EQ(linked.error(), "Uložení modu " + (tree.root() / "e.jar").string() +
+                                " · Too many levels of symbolic links (os error 40)");
 
   ASSERT_TRUE(copy_mod_file(source, tree.root() / "d.jar"));
   EXPECT_EQ(vesk::testing::TempTree::read(tree.root() / "d.jar"), "alpha");
