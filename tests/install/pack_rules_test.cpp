@@ -8,11 +8,18 @@
 #include "install/mod_file_name.hpp"
 #include "install/mod_url.hpp"
 #include "install/pack_revision.hpp"
+#include "pack_rule_cases.hpp"
 
 namespace vesk::install {
 namespace {
 
-constexpr std::string_view cdn = "cdn.example";
+using testing::cdn_entries;
+using testing::cdn_entry;
+using testing::cdn_url;
+using testing::changed;
+using testing::RuleCase;
+
+constexpr std::string_view cdn = testing::rule_cdn_host;
 const std::string sha_a(64, 'a');
 const std::string sha_b(64, 'b');
 const std::string sha512_c(128, 'c');
@@ -24,13 +31,6 @@ constexpr std::array<deployment::PinnedJar, 1> maker_jars = {
     {{"poltaru-client-0.1.0.jar", "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"}}};
 const PackPolicy policy{cdn, maker_jars, blocked_list};
 
-std::string cdn_url(std::string_view file) { return "https://cdn.example/data/AAAA1111/versions/BBBB2222/" + std::string(file); }
-
-ModEntry cdn_entry(std::string name, std::uint64_t size = 10) {
-  const std::string url = cdn_url(name);
-  return ModEntry{std::move(name), url, std::nullopt, sha_a, size};
-}
-
 ModManifest production(std::vector<ModEntry> files) { return ModManifest{"1.0.4", "26.3", "0.20.1", false, std::move(files)}; }
 
 ModEntry test_only_entry() {
@@ -41,20 +41,6 @@ ModEntry test_only_entry() {
 
 ModManifest test_only(std::vector<ModEntry> files) {
   return ModManifest{"test-1.21.1-fabric-0.16.14-pack1", "1.21.1", "0.16.14", true, std::move(files)};
-}
-
-std::vector<ModEntry> many(std::size_t count, std::uint64_t size) {
-  std::vector<ModEntry> files;
-  for (std::size_t i = 0; i < count; ++i) {
-    files.push_back(cdn_entry("mod-" + std::to_string(i) + ".jar", size));
-  }
-  return files;
-}
-
-template <typename T, typename F>
-T changed(T value, F change) {
-  change(value);
-  return value;
 }
 
 TEST(ModFileName, Rule) {
@@ -181,24 +167,19 @@ TEST(ManagedPackRules, Cases) {
   const std::string bad_entry(invalid_pack_entry_text);
   const std::string too_big(pack_size_limit_text);
   const std::uint64_t mib8 = 8u << 20;
-  struct Case {
-    const char* name;
-    ModManifest manifest;
-    std::string error;  // empty: valid
-  };
   const ModEntry maker{"poltaru-client-0.1.0.jar", "/poltaru/downloads/cindral/poltaru-client-0.1.0.jar", std::nullopt,
                        maker_pin, 5};
   const ModEntry test_entry{"x+y.jar", "/api/v1/game/artifacts/1.0.0/x%2By.jar", std::nullopt, sha_a, 5};
   const ModManifest test_pack{"1.0.0", "1.21.1", "0.16.14", false, {test_entry}};
-  const Case cases[] = {
+  const RuleCase cases[] = {
       {"one CDN file", production({cdn_entry("mod.jar")}), ""},
-      {"64 files of 8 MiB", production(many(64, mib8)), ""},
-      {"one byte over 512 MiB", changed(production(many(64, mib8)), [](auto& m) { m.files.back().size += 1; }), too_big},
+      {"64 files of 8 MiB", production(cdn_entries(64, mib8)), ""},
+      {"one byte over 512 MiB", changed(production(cdn_entries(64, mib8)), [](auto& m) { m.files.back().size += 1; }), too_big},
       {"size limit at the first entry past it",
-       changed(production(many(6, 134217728)), [](auto& m) { m.files[4].size = 1; m.files[5].size = 0; }), too_big},
+       changed(production(cdn_entries(6, 134217728)), [](auto& m) { m.files[4].size = 1; m.files[5].size = 0; }), too_big},
       {"bad entry before the limit is passed",
-       changed(production(many(6, 134217728)), [](auto& m) { m.files[3].size = 0; }), bad_entry},
-      {"65 files", production(many(65, 1)), unsupported},
+       changed(production(cdn_entries(6, 134217728)), [](auto& m) { m.files[3].size = 0; }), bad_entry},
+      {"65 files", production(cdn_entries(65, 1)), unsupported},
       {"no files", production({}), unsupported},
       {"production marked test-only", changed(production({cdn_entry("mod.jar")}), [](auto& m) { m.test_only = true; }),
        unsupported},
@@ -276,15 +257,7 @@ TEST(ManagedPackRules, Cases) {
       {"test-only pack with a three-number version",
        changed(test_only({test_only_entry()}), [](auto& m) { m.version = "1.0.0"; }), unsupported},
   };
-  for (const auto& c : cases) {
-    const auto valid = validate_pack_manifest(c.manifest, policy);
-    if (c.error.empty()) {
-      EXPECT_TRUE(valid) << c.name << ": " << valid.error();
-    } else {
-      ASSERT_FALSE(valid) << c.name;
-      EXPECT_EQ(valid.error(), c.error) << c.name;
-    }
-  }
+  testing::expect_rule_cases(cases, [](const ModManifest& manifest) { return validate_pack_manifest(manifest, policy); });
 }
 
 TEST(ManagedPackRules, BuildSettingsAreConsistent) {

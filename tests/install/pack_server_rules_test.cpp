@@ -5,63 +5,38 @@
 #include <vector>
 
 #include "common/digest.hpp"
+#include "hex_text.hpp"
 #include "install/server_pack_rules.hpp"
+#include "pack_rule_cases.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::install {
 namespace {
 
+using testing::ascii_upper;
+using testing::cdn_entries;
+using testing::cdn_entry;
+using testing::changed;
+using testing::RuleCase;
+
 constexpr std::string_view blocked_bytes = "never install me";
 const std::string blocked_sha = *digest_hex(DigestKind::sha256, blocked_bytes);
 const std::array<std::string_view, 1> blocked_list = {blocked_sha};
-const PackPolicy policy{"cdn.example", {}, blocked_list};
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'f') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return text;
-}
-
-ModEntry cdn_entry(std::string name, std::uint64_t size = 10) {
-  const std::string url = "https://cdn.example/data/AAAA1111/versions/BBBB2222/" + name;
-  return ModEntry{std::move(name), url, std::nullopt, std::string(64, 'a'), size};
-}
+const PackPolicy policy{testing::rule_cdn_host, {}, blocked_list};
 
 ModManifest fabric(std::vector<ModEntry> files) { return ModManifest{"anything", "26.3", "0.20.1", false, std::move(files)}; }
-
-std::vector<ModEntry> many(std::size_t count, std::uint64_t size) {
-  std::vector<ModEntry> files;
-  for (std::size_t i = 0; i < count; ++i) {
-    files.push_back(cdn_entry("mod-" + std::to_string(i) + ".jar", size));
-  }
-  return files;
-}
-
-template <typename T, typename F>
-T changed(T value, F change) {
-  change(value);
-  return value;
-}
 
 TEST(ServerPackRules, Cases) {
   const std::string unsupported(unsupported_server_pack_text);
   const std::string unapproved(unapproved_artifact_text);
   const std::string too_big(server_pack_size_limit_text);
   const std::uint64_t mib120 = 120u << 20;
-  struct Case {
-    const char* name;
-    ModManifest manifest;
-    std::string error;  // empty: valid
-  };
-  const Case cases[] = {
+  const RuleCase cases[] = {
       {"vanilla without files", ModManifest{"", "26.3", "", false, {}}, ""},
       {"vanilla with a file", ModManifest{"", "26.3", "", false, {cdn_entry("mod.jar")}}, unsupported},
       {"Fabric without files", fabric({}), ""},
-      {"120 files", fabric(many(120, 1)), ""},
-      {"121 files", fabric(many(121, 1)), unsupported},
+      {"120 files", fabric(cdn_entries(120, 1)), ""},
+      {"121 files", fabric(cdn_entries(121, 1)), unsupported},
       {"test-only", changed(fabric({}), [](auto& m) { m.test_only = true; }), unsupported},
       {"game version 1.21.1", ModManifest{"", "1.21.1", "0.16.14", false, {}}, unsupported},
       {"other loader", changed(fabric({}), [](auto& m) { m.fabric_version = "0.16.14"; }), unsupported},
@@ -83,7 +58,7 @@ TEST(ServerPackRules, Cases) {
        unapproved},
       {"blocked digest", fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = blocked_sha; })}), unapproved},
       {"blocked digest in capitals passes here",
-       fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = upper(blocked_sha); })}), ""},
+       fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = ascii_upper(blocked_sha); })}), ""},
       {"Core API path", fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.url = "/api/v1/game/artifacts/1/mod.jar"; })}),
        unapproved},
       {"bad file name", fabric({cdn_entry("mod .jar")}), unapproved},
@@ -91,20 +66,12 @@ TEST(ServerPackRules, Cases) {
       {"size 0", fabric({cdn_entry("mod.jar", 0)}), unapproved},
       {"size 128 MiB", fabric({cdn_entry("mod.jar", 134217728)}), ""},
       {"size over 128 MiB", fabric({cdn_entry("mod.jar", 134217729)}), unapproved},
-      {"eight files of 120 MiB", fabric(many(8, mib120)), ""},
-      {"nine files of 120 MiB", fabric(many(9, mib120)), too_big},
+      {"eight files of 120 MiB", fabric(cdn_entries(8, mib120)), ""},
+      {"nine files of 120 MiB", fabric(cdn_entries(9, mib120)), too_big},
       {"size limit only after the last file",
-       changed(fabric(many(10, mib120)), [](auto& m) { m.files[9].size = 0; }), unapproved},
+       changed(fabric(cdn_entries(10, mib120)), [](auto& m) { m.files[9].size = 0; }), unapproved},
   };
-  for (const auto& c : cases) {
-    const auto valid = validate_server_pack(c.manifest, policy);
-    if (c.error.empty()) {
-      EXPECT_TRUE(valid) << c.name << ": " << valid.error();
-    } else {
-      ASSERT_FALSE(valid) << c.name;
-      EXPECT_EQ(valid.error(), c.error) << c.name;
-    }
-  }
+  testing::expect_rule_cases(cases, [](const ModManifest& manifest) { return validate_server_pack(manifest, policy); });
 }
 
 TEST(BlockedContent, ChecksTheFileOnDisk) {
