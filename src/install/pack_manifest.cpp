@@ -1,5 +1,7 @@
 #include "install/pack_manifest.hpp"
 
+#include <array>
+#include <span>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -9,22 +11,39 @@
 
 namespace vesk::install {
 
-std::expected<void, json::JsonError> read_mod_entry(json::JsonCursor& cursor, ModEntry& out) {
-  ModEntry entry;
-  auto read = json::read_record(cursor, "struct ModEntry",
-                                {
-                                    json::string_field("filename", entry.filename),
-                                    json::string_field("url", entry.url),
-                                    json::optional_string_field("sha512", entry.sha512),
-                                    json::optional_string_field("sha256", entry.sha256),
-                                    json::u64_field("size", entry.size),
-                                },
+namespace {
+
+// Reads a record that refuses unknown keys into a fresh value, so a failure leaves `out`
+// as it was.
+template <typename Record, typename FieldsOf>
+std::expected<void, json::JsonError> read_strict_record(json::JsonCursor& cursor, std::string_view struct_name,
+                                                        Record& out, FieldsOf fields_of) {
+  Record record;
+  const auto fields = fields_of(record);
+  auto read = json::read_record(cursor, struct_name, std::span<const json::FieldSpec>(fields),
                                 json::UnknownFields::refuse);
-  if (!read) {
-    return read;
+  if (read) {
+    out = std::move(record);
   }
-  out = std::move(entry);
-  return {};
+  return read;
+}
+
+nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
+  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+std::expected<void, json::JsonError> read_mod_entry(json::JsonCursor& cursor, ModEntry& out) {
+  return read_strict_record(cursor, "struct ModEntry", out, [](ModEntry& entry) {
+    return std::array{
+        json::string_field("filename", entry.filename),
+        json::string_field("url", entry.url),
+        json::optional_string_field("sha512", entry.sha512),
+        json::optional_string_field("sha256", entry.sha256),
+        json::u64_field("size", entry.size),
+    };
+  });
 }
 
 json::FieldSpec mod_entry_list_field(std::string_view key, std::vector<ModEntry>& out) {
@@ -39,21 +58,15 @@ json::FieldSpec mod_entry_list_field(std::string_view key, std::vector<ModEntry>
 }
 
 std::expected<void, json::JsonError> read_mod_manifest_record(json::JsonCursor& cursor, ModManifest& out) {
-  ModManifest manifest;
-  auto read = json::read_record(cursor, "struct ModManifest",
-                                {
-                                    json::string_field("version", manifest.version),
-                                    json::string_field("minecraftVersion", manifest.minecraft_version),
-                                    json::string_field("fabricVersion", manifest.fabric_version),
-                                    json::bool_field("testOnly", manifest.test_only),
-                                    mod_entry_list_field("files", manifest.files),
-                                },
-                                json::UnknownFields::refuse);
-  if (!read) {
-    return read;
-  }
-  out = std::move(manifest);
-  return {};
+  return read_strict_record(cursor, "struct ModManifest", out, [](ModManifest& manifest) {
+    return std::array{
+        json::string_field("version", manifest.version),
+        json::string_field("minecraftVersion", manifest.minecraft_version),
+        json::string_field("fabricVersion", manifest.fabric_version),
+        json::bool_field("testOnly", manifest.test_only),
+        mod_entry_list_field("files", manifest.files),
+    };
+  });
 }
 
 std::expected<ModManifest, std::string> read_mod_manifest(std::string_view json_text) {
@@ -65,14 +78,6 @@ std::expected<ModManifest, std::string> read_mod_manifest(std::string_view json_
   }
   return manifest;
 }
-
-namespace {
-
-nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-}
-
-}  // namespace
 
 std::string write_mod_manifest(const ModManifest& manifest) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
