@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -433,6 +434,24 @@ TEST_F(PlayTest, ASecondPlayWaitsForTheRunningGame) {
   ASSERT_TRUE(third) << third.error();
   EXPECT_EQ(third->revision, stopped->revision + 1);
   ASSERT_TRUE(stop_game_session(*options_.store));
+}
+
+TEST_F(PlayTest, AMonitorThatCannotStartStopsTheNewSession) {
+  options_.store = GameSessionStore::make(SessionOptions{
+      .window_closer = std::make_shared<TerminatingCloser>(),
+      .start_thread = [](std::function<void()>) -> std::expected<void, std::string> {
+        return std::unexpected(std::string("Resource temporarily unavailable (os error 11)"));
+      }});
+  serve_signed_server("wendrel-1");
+  TempTree::write_at(root_ / "instances/wendrel-1/game/fake-java-wait", "");
+  const auto session = play({token, false, false, "wendrel-1"});
+  EXPECT_EQ(session ? std::string("started") : session.error(), "Resource temporarily unavailable (os error 11)");
+  // The session had begun and was stopped at once; stopping it gave the flag and the lock back.
+  const auto status = runtime_session_status(*options_.store);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(status->phase, "stopped");
+  EXPECT_TRUE(status->game);
+  expect_released("after the stopped session");
 }
 
 // The profile installed with the official launcher, on a machine built from the same world.
