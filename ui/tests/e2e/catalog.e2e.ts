@@ -203,4 +203,19 @@ describe("catalog", () => {
     expect(shown).toBe(0);
     expect(await page.locator(".hero-content h1").isVisible()).toBe(true);
   });
+
+  it("the selected card has the accent border and ring, a marked star stays gold when hovered, an empty social row takes no space", async () => {
+    const page = await open();
+    const current = page.locator(".wd-card.current");
+    expect(await current.evaluate((element) => [getComputedStyle(element).borderTopColor, getComputedStyle(element).boxShadow])).toEqual([
+      "rgb(165, 138, 240)",
+      "rgba(165, 138, 240, 0.27) 0px 0px 0px 1px",
+    ]);
+    const star = current.locator(".wd-favorite");
+    await star.click();
+    await star.hover();
+    // Buttons change colour with a short transition.
+    await expect.poll(() => star.evaluate((element) => getComputedStyle(element).color)).toBe("rgb(234, 195, 131)");
+    expect(await page.locator(".hero .wd-social").evaluate((element) => getComputedStyle(element).display)).toBe("none");
+  });
 });
