@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "common/os_error_text.hpp"
 #include "runtime/session_commands.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/vesk_update.hpp"
@@ -75,8 +75,7 @@ webshell::AppContext build_context_on_thread(const webshell::AssetTable& assets,
   int created = pthread_create(&thread, &attributes, &context_thread_main, &job);
   pthread_attr_destroy(&attributes);
   if (created != 0)
-    fatal(std::string("unable to create thread with 8MiB stack: ") + std::strerror(created) + " (os error " +
-          std::to_string(created) + ")");
+    fatal("unable to create thread with 8MiB stack: " + os_error_text(created));
   pthread_join(thread, nullptr);
   if (!job.result) {
     std::fprintf(stderr, "the generated application context failed: %s\n", job.failure.c_str());

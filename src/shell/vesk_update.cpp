@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
 #include "common/json_reader.hpp"
 #include "common/minisign.hpp"
+#include "common/os_error_text.hpp"
 #include "platform/process.hpp"
 #include "shell/routines/runtime_busy.hpp"
 #include "shell/routines/runtime_root.hpp"
@@ -27,10 +27,6 @@ constexpr std::size_t update_file_limit = std::size_t{1} << 30;
 
 std::mutex environment_mutex;
 std::optional<UpdaterEnvironment> installed_environment;
-
-std::string system_error_text(int error) {
-  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
 
 // --- semantic versions ------------------------------------------------------------------
 
@@ -159,7 +155,7 @@ class PrivateFolder {
  public:
   static std::expected<PrivateFolder, std::string> create(const std::filesystem::path& root) {
     std::string pattern = (root / "vesk-update-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return std::unexpected("cannot create a private folder: " + system_error_text(errno));
+    if (!::mkdtemp(pattern.data())) return std::unexpected("cannot create a private folder: " + os_error_text(errno));
     return PrivateFolder(pattern);
   }
   PrivateFolder(PrivateFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
@@ -272,7 +268,7 @@ std::expected<void, std::string> Updater::download_and_install(const UpdateOffer
   if (!folder) return std::unexpected(folder.error());
   const std::filesystem::path partial = folder->path() / "download.part";
   int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::unexpected("cannot write the update: " + system_error_text(errno));
+  if (fd < 0) return std::unexpected("cannot write the update: " + os_error_text(errno));
   std::size_t received = 0;
   auto on_head = [](const routines::HttpResponseHead& head) -> std::expected<void, std::string> {
     if (head.status < 200 || head.status > 299)
@@ -286,7 +282,7 @@ std::expected<void, std::string> Updater::download_and_install(const UpdateOffer
     for (std::size_t done = 0; done < bytes.size();) {
       ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::unexpected("cannot write the update: " + system_error_text(errno));
+      if (n < 0) return std::unexpected("cannot write the update: " + os_error_text(errno));
       done += static_cast<std::size_t>(n);
     }
     return {};
@@ -296,7 +292,7 @@ std::expected<void, std::string> Updater::download_and_install(const UpdateOffer
   bool synced = ::fsync(fd) == 0;
   ::close(fd);
   if (!head) return std::unexpected(routines::http_error_text(head.error()));
-  if (!synced) return std::unexpected("cannot write the update: " + system_error_text(errno));
+  if (!synced) return std::unexpected("cannot write the update: " + os_error_text(errno));
 
   // Nothing is started unless the file, its trusted comment and its version all check out.
   if (auto verified = verifier->finish(); !verified) return std::unexpected(verified.error());
@@ -316,7 +312,7 @@ std::expected<void, std::string> Updater::download_and_install(const UpdateOffer
   std::error_code error;
   std::filesystem::rename(partial, installer, error);
   if (error) return std::unexpected("cannot write the update: " + error.message());
-  if (::chmod(installer.c_str(), 0700) != 0) return std::unexpected("cannot write the update: " + system_error_text(errno));
+  if (::chmod(installer.c_str(), 0700) != 0) return std::unexpected("cannot write the update: " + os_error_text(errno));
   auto start = environment_.start_installer ? environment_.start_installer : start_detached;
   if (auto started = start(installer); !started) return std::unexpected(started.error());
   folder->keep();  // the installer runs from there

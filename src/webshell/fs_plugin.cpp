@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/os_error_text.hpp"
 #include "webshell/plugin_args.hpp"
 
 namespace vesk::webshell {

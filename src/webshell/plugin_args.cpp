@@ -1,6 +1,5 @@
 #include "webshell/plugin_args.hpp"
 
-#include <cstring>
 
 namespace vesk::webshell {
 
@@ -79,10 +78,6 @@ std::expected<std::filesystem::path, std::string> plugin_path(const Invocation& 
   std::filesystem::path relative(*path);
   if (relative.is_absolute()) return std::unexpected("forbidden path: " + *path);
   return *folder / relative;
-}
-
-std::string os_error_text(const std::error_code& error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
 }  // namespace vesk::webshell

@@ -32,7 +32,4 @@ inline constexpr std::uint32_t base_dir_app_data = 14;
 [[nodiscard]] std::expected<std::filesystem::path, std::string> plugin_path(const Invocation& call,
                                                                             std::string_view command);
 
-// An I/O failure as a display text: "No such file or directory (os error 2)".
-std::string os_error_text(const std::error_code& error);
-
 }  // namespace vesk::webshell

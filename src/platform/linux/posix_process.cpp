@@ -10,19 +10,15 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 
+#include "common/os_error_text.hpp"
 #include "platform/process.hpp"
 
 namespace vesk::platform {
 
 namespace {
-
-std::string system_error_text(int error) {
-  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -62,7 +58,7 @@ class PosixProcess final : public Process {
       pid_t got = ::waitpid(pid_, &status, 0);
       if (got == pid_) break;
       if (got < 0 && errno == EINTR) continue;
-      return std::unexpected(system_error_text(errno));
+      return std::unexpected(os_error_text(errno));
     }
     reaped_ = true;
     exit_ = exit_of(status);
@@ -74,7 +70,7 @@ class PosixProcess final : public Process {
     int status = 0;
     pid_t got = ::waitpid(pid_, &status, WNOHANG);
     if (got == 0) return std::optional<ProcessExit>{};
-    if (got < 0) return std::unexpected(system_error_text(errno));
+    if (got < 0) return std::unexpected(os_error_text(errno));
     reaped_ = true;
     exit_ = exit_of(status);
     return std::optional<ProcessExit>(exit_);
@@ -82,7 +78,7 @@ class PosixProcess final : public Process {
 
   std::expected<void, std::string> kill() override {
     if (reaped_) return {};
-    if (::kill(pid_, SIGKILL) != 0 && errno != ESRCH) return std::unexpected(system_error_text(errno));
+    if (::kill(pid_, SIGKILL) != 0 && errno != ESRCH) return std::unexpected(os_error_text(errno));
     return {};
   }
 
@@ -180,7 +176,7 @@ std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const Pro
 
 std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& spec) {
   auto started = spawn_process(spec);
-  if (!started) return std::unexpected("cannot start " + spec.program.string() + ": " + system_error_text(started.error().value()));
+  if (!started) return std::unexpected("cannot start " + spec.program.string() + ": " + os_error_text(started.error().value()));
   return std::move(*started);
 }
 

@@ -1,11 +1,13 @@
 #include "shell/routines/error_text.hpp"
 
+#include "common/os_error_text.hpp"
+
 namespace vesk::routines {
 
 std::string io_error_text(const std::error_code& error) {
   const auto& category = error.category();
   if (category == std::system_category() || category == std::generic_category()) {
-    return error.message() + " (os error " + std::to_string(error.value()) + ")";
+    return os_error_text(error);
   }
   return error.message();
 }
