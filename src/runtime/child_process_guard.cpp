@@ -55,4 +55,13 @@ std::expected<std::int32_t, std::string> ChildProcessGuard::wait() {
 
 std::expected<void, std::string> ChildProcessGuard::kill() { return process_->kill(); }
 
+std::expected<std::int32_t, std::string> ChildProcessGuard::kill_and_wait() {
+  if (auto killed = kill(); !killed) {
+    auto exited = try_wait();
+    if (!exited) return std::unexpected(std::move(exited.error()));
+    if (!exited->has_value()) return std::unexpected(std::move(killed.error()));
+  }
+  return wait();
+}
+
 }  // namespace vesk::runtime

@@ -35,6 +35,9 @@ class ChildProcessGuard {
   // Blocks until the child has ended.
   [[nodiscard]] std::expected<std::int32_t, std::string> wait();
   [[nodiscard]] std::expected<void, std::string> kill();
+  // Kills the child and waits for it; the exit code the killed child reports. A failed kill
+  // is fine when the child has ended meanwhile; otherwise it is the kill's error text.
+  [[nodiscard]] std::expected<std::int32_t, std::string> kill_and_wait();
   // The process itself, for its pipe ends (take_stdin() and the like).
   [[nodiscard]] platform::Process& process() { return *process_; }
 

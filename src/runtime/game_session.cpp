@@ -182,14 +182,8 @@ std::expected<void, std::string> stop_game(SessionAccess& session, std::string_v
 }
 
 std::expected<void, std::string> stop_test(SessionAccess& session, std::string_view phase) {
-  ChildProcessGuard& child = *session.record().child;
-  if (auto killed = child.kill(); !killed) {
-    auto exited = child.try_wait();
-    if (!exited) return std::unexpected(exited.error());
-    if (!exited->has_value()) return std::unexpected(killed.error());
-  }
-  auto code = child.wait();
-  if (!code) return std::unexpected(code.error());
+  auto code = session.record().child->kill_and_wait();
+  if (!code) return std::unexpected(std::move(code.error()));
   finish_game_session(session, phase, *code, std::nullopt);
   return {};
 }

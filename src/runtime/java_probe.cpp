@@ -13,7 +13,9 @@
 #include "runtime/child_process_guard.hpp"
 #include "runtime/game_command.hpp"
 #include "runtime/launch_check.hpp"
+#include "runtime/launch_files.hpp"
 #include "runtime/log_head.hpp"
+#include "runtime/settings.hpp"
 #include "shell/routines/error_text.hpp"
 #include "shell/routines/runtime_busy.hpp"
 #include "shell/routines/safe_join.hpp"
@@ -23,28 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::unexpected<std::string> errno_failure(int error) {
-  return std::unexpected(routines::io_error_text(std::error_code(error, std::system_category())));
-}
-
 std::uint64_t elapsed_ms(Clock::time_point start) {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-// Kills the child that ran too long and reaps it. A failed kill is fine when the child
-// has ended meanwhile.
-std::expected<std::int32_t, std::string> kill_and_wait(ChildProcessGuard& child) {
-  if (auto killed = child.kill(); !killed) {
-    const auto exited = child.try_wait();
-    if (!exited) {
-      return std::unexpected(exited.error());
-    }
-    if (!*exited) {
-      return std::unexpected(killed.error());
-    }
-  }
-  return child.wait();
 }
 
 }  // namespace
@@ -61,8 +44,6 @@ nlohmann::ordered_json java_probe_json(const JavaProbe& probe) {
   out["output"] = probe.output;
   return out;
 }
-
-bool is_probe_ram_mb(std::uint32_t ram_mb) { return ram_mb >= 1024 && ram_mb <= 8192 && ram_mb % 512 == 0; }
 
 std::string probe_log_name(std::uint64_t nanos_since_epoch) {
   return str_cat("jvm-probe-", static_cast<long long>(::getpid()), "-", nanos_since_epoch, ".log");
@@ -86,9 +67,9 @@ std::expected<JavaProbe, std::string> run_probe_process(platform::ProcessSpec co
   command.stderr_target = err.get();
 
   const auto start = Clock::now();
-  auto started = platform::start_process(command);
+  auto started = platform::spawn_process(command);
   if (!started) {
-    return std::unexpected(std::move(started.error()));
+    return std::unexpected(routines::io_error_text(started.error()));
   }
   ChildProcessGuard child(std::move(*started));
   const auto pid = child.pid();
@@ -106,7 +87,7 @@ std::expected<JavaProbe, std::string> run_probe_process(platform::ProcessSpec co
       break;
     }
     if (Clock::now() - start >= limits.run_limit) {
-      const auto killed = kill_and_wait(child);
+      const auto killed = child.kill_and_wait();
       if (!killed) {
         return std::unexpected(killed.error());
       }
@@ -144,7 +125,7 @@ std::expected<JavaProbe, std::string> probe_java(const std::filesystem::path& ro
     return std::unexpected(plan.error());
   }
   const auto ram_mb = launch_check_of(*plan).ram_mb;
-  if (!is_probe_ram_mb(ram_mb)) {
+  if (!is_trial_ram_mb(ram_mb)) {
     return std::unexpected(std::string(probe_ram_range_text));
   }
   const auto logs = routines::safe_join(root, "logs");

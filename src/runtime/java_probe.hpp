@@ -51,9 +51,6 @@ struct JavaProbeSettings {
   install::NanoClock clock = install::system_nanos_since_epoch;  // names the log file
 };
 
-// 1024 to 8192 in steps of 512.
-[[nodiscard]] bool is_probe_ram_mb(std::uint32_t ram_mb);
-
 // "jvm-probe-{pid}-{nanoseconds}.log".
 [[nodiscard]] std::string probe_log_name(std::uint64_t nanos_since_epoch);
 

@@ -12,13 +12,9 @@
 
 namespace vesk::runtime {
 
-namespace {
-
-std::unexpected<std::string> errno_failure(int error) {
-  return std::unexpected(routines::io_error_text(std::error_code(error, std::system_category())));
+std::unexpected<std::string> errno_failure(int error_number) {
+  return std::unexpected(routines::io_error_text(std::error_code(error_number, std::system_category())));
 }
-
-}  // namespace
 
 std::expected<std::string, std::string> epoch_nanoseconds_text() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();

@@ -10,6 +10,9 @@
 
 namespace vesk::runtime {
 
+// The I/O error text of a failed system call's errno value.
+[[nodiscard]] std::unexpected<std::string> errno_failure(int error_number);
+
 // Nanoseconds since the Unix epoch as decimal text; clock_error_text before the epoch.
 [[nodiscard]] std::expected<std::string, std::string> epoch_nanoseconds_text();
 

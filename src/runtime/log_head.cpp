@@ -9,24 +9,18 @@
 #include <system_error>
 
 #include "common/utf8.hpp"
+#include "runtime/launch_files.hpp"
 #include "shell/routines/error_text.hpp"
 
 namespace vesk::runtime {
-
-namespace {
-
-std::unexpected<std::string> errno_failure(int error) {
-  return std::unexpected(routines::io_error_text(std::error_code(error, std::system_category())));
-}
-
-}  // namespace
 
 std::expected<std::string, std::string> read_log_head(const std::filesystem::path& file, std::string_view cut_suffix) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return errno_failure(errno);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
+  const bool stat_read = ::fstat(fd, &info) == 0;
+  if (!stat_read || !S_ISREG(info.st_mode)) {
+    const int error = stat_read ? EINVAL : errno;  // anything but a regular file is refused
     ::close(fd);
     return errno_failure(error);
   }

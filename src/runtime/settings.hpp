@@ -19,6 +19,9 @@ inline constexpr std::uint32_t default_ram_mb = 4096;
 // 1024 to 32768 in steps of 512.
 [[nodiscard]] bool is_usable_ram_mb(std::uint64_t ram_mb);
 
+// The stricter range of the JVM test session and the Java probe: 1024 to 8192 in steps of 512.
+[[nodiscard]] bool is_trial_ram_mb(std::uint32_t ram_mb);
+
 // The stored value when the file holds a valid, usable record, else 4096. Never fails
 // and never writes.
 [[nodiscard]] std::uint32_t load_ram_setting(const std::filesystem::path& root);

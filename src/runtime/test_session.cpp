@@ -48,7 +48,7 @@ struct ProbeStart {
 std::expected<ProbeStart, std::string> prepare_probe_start(const std::filesystem::path& root, bool fail,
                                                            const platform::EnvLookup& env) {
   const std::uint32_t ram_mb = load_ram_setting(root);
-  if (!is_test_ram_mb(ram_mb)) return fail_with(invalid_stored_ram_text);
+  if (!is_trial_ram_mb(ram_mb)) return fail_with(invalid_stored_ram_text);
   const std::optional<std::filesystem::path> java = find_launcher_java_exe(env);
   if (!java) return fail_with(launcher_java_missing_text);
 
@@ -76,8 +76,6 @@ std::expected<ProbeStart, std::string> prepare_probe_start(const std::filesystem
 }
 
 }  // namespace
-
-bool is_test_ram_mb(std::uint32_t ram_mb) { return ram_mb >= 1024 && ram_mb <= 8192 && ram_mb % 512 == 0; }
 
 std::expected<void, std::string> spawn_probe_process(SessionAccess& session, platform::ProcessSpec command,
                                                      std::filesystem::path log_file, std::uint32_t ram_mb) {

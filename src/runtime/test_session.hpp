@@ -23,9 +23,6 @@ inline constexpr std::string_view launcher_java_missing_text = "Install the Mine
 inline constexpr std::string_view session_probe_class_name = "PoltaruSessionProbe";
 inline constexpr std::string_view session_log_file_name = "session.log";
 
-// 1024 to 8192 MiB in steps of 512.
-[[nodiscard]] bool is_test_ram_mb(std::uint32_t ram_mb);
-
 // runtime_session_start. `runtime_root` is the resolved root or its failure text (answered
 // only once the busy flag is taken); `env` reaches the search for the launcher's Java 25.
 [[nodiscard]] std::expected<GameSession, std::string> runtime_session_start(

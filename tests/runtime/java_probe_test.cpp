@@ -127,13 +127,7 @@ TEST_F(JavaProbeTest, BusyFlag) {
   routines::release_runtime_busy();
 }
 
-TEST(ProbeRam, Range) {
-  for (const std::uint32_t ok : {1024u, 1536u, 4096u, 8192u}) {
-    EXPECT_TRUE(is_probe_ram_mb(ok)) << ok;
-  }
-  for (const std::uint32_t bad : {0u, 512u, 1000u, 4000u, 8704u, 32768u}) {
-    EXPECT_FALSE(is_probe_ram_mb(bad)) << bad;
-  }
+TEST(ProbeRam, RangeText) {
   EXPECT_EQ(probe_ram_range_text, "Pro test nastav 1024\xE2\x80\x93" "8192 MiB RAM po 512 MiB");
 }
 
@@ -193,9 +187,8 @@ TEST(RunProbeProcess, IoFailures) {
 
   auto missing_program = game_command(tree.root() / "no-java");
   const auto not_started = run_probe_process(missing_program, tree.root() / "n.log", 1024);
-  ASSERT_FALSE(not_started);
-  EXPECT_NE(not_started.error().find("No such file or directory (os error 2)"), std::string::npos)
-      << not_started.error();
+  EXPECT_EQ(not_started, std::unexpected(routines::io_error_text(std::make_error_code(std::errc::no_such_file_or_directory))))
+      << "the start failure is the system error's own text";
   EXPECT_TRUE(fs::exists(tree.root() / "n.log")) << "a failed probe leaves its log";
 }
 

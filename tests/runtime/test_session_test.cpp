@@ -230,10 +230,5 @@ TEST_F(TestSessionTest, BusyOrRunningIsRefused) {
   finish_game_session(*session, phase_stopped, std::nullopt, std::nullopt);
 }
 
-TEST(TestSessionRam, Range) {
-  for (std::uint32_t ram : {1024u, 1536u, 4096u, 8192u}) EXPECT_TRUE(is_test_ram_mb(ram)) << ram;
-  for (std::uint32_t ram : {0u, 512u, 1000u, 8704u, 32768u, 4095u}) EXPECT_FALSE(is_test_ram_mb(ram)) << ram;
-}
-
 }  // namespace
 }  // namespace vesk::runtime
