@@ -28,10 +28,24 @@ inline constexpr std::string_view install_running_text = "Instalace již probíh
 inline constexpr std::string_view install_interrupted_phase = "Instalace přerušena";
 inline constexpr std::string_view test_installer_only_text = "Testovací instalátor je určen pro macOS ARM64";
 
-// What the program is built for, in the identifiers the interface compares with. The game
-// files installed are the Windows ones, so this build reports itself as 64-bit Windows.
+// What the program is built for, in lower case: "windows", "linux" or "macos", and "x86_64" or
+// "aarch64" (the interface offers the test installer only to "macos" on "aarch64").
+#if defined(_WIN32)
 inline constexpr std::string_view status_os = "windows";
+#elif defined(__APPLE__)
+inline constexpr std::string_view status_os = "macos";
+#elif defined(__linux__)
+inline constexpr std::string_view status_os = "linux";
+#else
+#error "no status name for this operating system"
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
 inline constexpr std::string_view status_arch = "x86_64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+inline constexpr std::string_view status_arch = "aarch64";
+#else
+#error "no status name for this processor"
+#endif
 
 struct RuntimeStatus {
   std::string os;

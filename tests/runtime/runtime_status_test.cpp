@@ -53,8 +53,8 @@ TEST(RuntimeStatus, AFreshMachineBeforeTheRootExists) {
   RecordingDisk disk;
   const RuntimeStatus status = collect_runtime_status(root, isolated(disk));
 
-  EXPECT_EQ(status, (RuntimeStatus{.os = "windows",
-                                   .arch = "x86_64",
+  EXPECT_EQ(status, (RuntimeStatus{.os = std::string(status_os),
+                                   .arch = std::string(status_arch),
                                    .root = root.string(),
                                    .prepared = false,
                                    .java = std::nullopt,
@@ -66,6 +66,15 @@ TEST(RuntimeStatus, AFreshMachineBeforeTheRootExists) {
                                    .managed_cindral_ready = false}));
   EXPECT_EQ(disk.asked, tree.root()) << "the nearest existing folder on the way up";
   EXPECT_FALSE(fs::exists(root)) << "the status writes nothing";
+}
+
+TEST(RuntimeStatus, TheBuildTargetNames) {
+#if defined(__linux__) && defined(__x86_64__)
+  EXPECT_EQ(status_os, "linux");
+  EXPECT_EQ(status_arch, "x86_64");
+#else
+  GTEST_SKIP() << "names checked on 64-bit x86 Linux";
+#endif
 }
 
 TEST(RuntimeStatus, FreeBytesFollowTheNearestFolderAndFailuresAreNull) {
