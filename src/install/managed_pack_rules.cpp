@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <span>
 
 #include "install/mod_file_name.hpp"
 #include "install/mod_url.hpp"
+#include "install/pack_entry_checks.hpp"
 
 namespace vesk::install {
 namespace {
 
 enum class PackKind { production, test, test_only };
-
-bool is_hex_of_length(const std::optional<std::string>& text, std::size_t length) {
-  return text && text->size() == length && std::ranges::all_of(*text, [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
-}
 
 bool is_listed(std::span<const std::string_view> list, std::string_view digest) {
   return std::ranges::find(list, digest) != list.end();
@@ -34,12 +28,12 @@ bool production_entry_approved(const ModEntry& entry, const PackPolicy& policy) 
   if (!entry.sha256 || is_listed(policy.blocked_sha256, ascii_lower(*entry.sha256))) {
     return false;
   }
-  return is_hex_of_length(entry.sha256, 64) && !entry.sha512;
+  return is_hex_digest(entry.sha256, 64) && !entry.sha512;
 }
 
 bool test_entry_approved(const ModEntry& entry, std::string_view version) {
   return entry.url == std::string(test_artifact_path) + std::string(version) + "/" + encode_plus_in_name(entry.filename) &&
-         is_hex_of_length(entry.sha256, 64) && !entry.sha512;
+         is_hex_digest(entry.sha256, 64) && !entry.sha512;
 }
 
 bool test_only_entry_approved(const ModEntry& entry, const PackPolicy& policy) {
@@ -52,7 +46,7 @@ bool test_only_entry_approved(const ModEntry& entry, const PackPolicy& policy) {
       ((*segments)[4] != entry.filename && (*segments)[4] != encode_plus_in_name(entry.filename))) {
     return false;
   }
-  return is_hex_of_length(entry.sha512, 128) && !entry.sha256;
+  return is_hex_digest(entry.sha512, 128) && !entry.sha256;
 }
 
 std::optional<PackKind> pack_kind(const ModManifest& manifest) {
@@ -98,14 +92,13 @@ std::expected<void, std::string> validate_pack_manifest(const ModManifest& manif
                                    : !is_three_number_version(manifest.version)) {
     return std::unexpected(std::string(unsupported_pack_text));
   }
-  std::set<std::string> seen;
+  PackEntryNames names;
   std::uint64_t total = 0;
   for (const auto& entry : manifest.files) {
     const bool approved = *kind == PackKind::production ? production_entry_approved(entry, policy)
                           : *kind == PackKind::test     ? test_entry_approved(entry, manifest.version)
                                                         : test_only_entry_approved(entry, policy);
-    if (!is_valid_mod_file_name(entry.filename) || !seen.insert(ascii_lower(entry.filename)).second || !approved ||
-        entry.size < 1 || entry.size > max_mod_file_bytes) {
+    if (!names.admit(entry) || !approved) {
       return std::unexpected(std::string(invalid_pack_entry_text));
     }
     total += entry.size;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "install/pack_entry_checks.hpp"  // max_mod_file_bytes
 #include "install/pack_manifest.hpp"
 #include "install/pack_policy.hpp"
 
@@ -25,7 +26,6 @@ inline constexpr std::string_view maker_download_path = "/poltaru/downloads/cind
 inline constexpr std::string_view test_artifact_path = "/api/v1/game/artifacts/";
 
 inline constexpr std::size_t max_managed_pack_files = 64;
-inline constexpr std::uint64_t max_mod_file_bytes = 134217728;
 inline constexpr std::uint64_t max_managed_pack_bytes = 536870912;
 
 // Three dot-separated parts of 1 to 8 ASCII digits, none of two or more digits beginning with "0".
