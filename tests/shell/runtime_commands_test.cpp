@@ -130,6 +130,12 @@ TEST(RuntimeCommands, PlayTakesNullFlagsAsFalseAndANullSlugAsNone) {
       << "and again at once: the flag and the lock file were given back";
 }
 
+TEST(RuntimeCommands, TheLaunchCheckAnswersThroughTheTable) {
+  vesk::testing::TempTree tree;
+  // This machine has no profile of the official launcher.
+  EXPECT_EQ(call("runtime_launch_check", json::object(), tree.root()), "err Kontrola je zatím určena pro macOS ARM64");
+}
+
 TEST(RuntimeCommands, InPlaceAnswersAreImmediate) {
   vesk::testing::TempTree tree;
   auto log = std::make_shared<AnswerLog>();
