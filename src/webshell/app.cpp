@@ -295,11 +295,9 @@ struct App::Impl {
     if (!any_left) self->begin_exit(0);
   }
 
-  [[nodiscard]] std::expected<void, std::string> create_window(const WindowConfig& config) {
-    auto window = std::make_unique<Window>();
-    window->owner = this;
-    window->config = config;
-
+  // The bridge and page scripts, put into app-origin top frames only, and the bridge's message
+  // handler, whose messages go to `window`.
+  [[nodiscard]] std::expected<WebKitUserContentManager*, std::string> content_manager_for(Window& window) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     std::vector<std::string> scripts;
     scripts.push_back(bridge_script(token));
@@ -320,8 +318,18 @@ struct App::Impl {
       return std::unexpected("cannot register the script bridge");
     }
     std::string signal = "script-message-with-reply-received::" + handler_name;
-    connect(content, signal.c_str(), callback(&on_message), window.get());
+    connect(content, signal.c_str(), callback(&on_message), &window);
+    return content;
+  }
 
+  [[nodiscard]] std::expected<void, std::string> create_window(const WindowConfig& config) {
+    auto window = std::make_unique<Window>();
+    window->owner = this;
+    window->config = config;
+
+    auto content_manager = content_manager_for(*window);
+    if (!content_manager) return std::unexpected(content_manager.error());
+    WebKitUserContentManager* content = *content_manager;
     auto* view_widget = static_cast<GtkWidget*>(
         g_object_new(webkit_web_view_get_type(), "web-context", web_context, "user-content-manager", content,
                      "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
