@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 4> fs_commands = {"mkdir", "read_dir", "stat", "read_file"};
-
 std::error_code errno_code() { return {errno, std::generic_category()}; }
 
 // The path with every symbolic link resolved; `must_exist` false allows a missing tail.
@@ -40,7 +38,7 @@ std::expected<fs::path, std::string> scoped_path(const Invocation& call, std::st
   // nothing about folders it may not see; inside the scope the real error is reported.
   const fs::path app_data = call.app.app_data_dir.value_or(fs::path());
   auto forbidden = [&] { return std::unexpected("forbidden path: " + path->string()); };
-  if (!scope || call.app.app_data_dir.has_value() == false) return forbidden();
+  if (!scope || !call.app.app_data_dir) return forbidden();
   if (!resolved) {
     auto lexical = resolve(path->parent_path(), true);
     if (lexical && path_in_scope(*scope, *lexical / path->filename(), app_data)) return std::unexpected(resolved.error());
@@ -129,13 +127,31 @@ void read_file_command(Invocation& call, const CommandScope* scope) {
   call.reply.resolve_bytes(std::move(bytes));
 }
 
+using FsCommand = void (*)(Invocation&, const CommandScope*);
+
+struct NamedFsCommand {
+  std::string_view name;
+  FsCommand run;
+};
+
+constexpr std::array<NamedFsCommand, 4> fs_commands = {{
+    {"mkdir", &mkdir_command},
+    {"read_dir", &read_dir_command},
+    {"stat", &stat_command},
+    {"read_file", &read_file_command},
+}};
+
+FsCommand find_fs_command(std::string_view name) {
+  for (const auto& command : fs_commands) {
+    if (command.name == name) return command.run;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void run_fs_command(std::string_view command, const CommandScope* scope, Invocation& call) {
-  if (command == "mkdir") return mkdir_command(call, scope);
-  if (command == "read_dir") return read_dir_command(call, scope);
-  if (command == "stat") return stat_command(call, scope);
-  if (command == "read_file") return read_file_command(call, scope);
+  if (const FsCommand run = find_fs_command(command)) return run(call, scope);
   call.reply.reject("Command plugin:fs|" + std::string(command) + " not found");
 }
 
@@ -143,9 +159,7 @@ FsPlugin::FsPlugin() : pool_(std::make_unique<BlockingPool>()) {}
 FsPlugin::~FsPlugin() = default;
 
 bool FsPlugin::handle(std::string_view command, const CommandScope* scope, Invocation& call) {
-  bool known = false;
-  for (std::string_view name : fs_commands) known = known || name == command;
-  if (!known) return false;
+  if (find_fs_command(command) == nullptr) return false;
   // The scope belongs to the capability, which lives as long as the application.
   auto owned = std::make_shared<Invocation>(std::move(call));
   pool_->submit([owned, name = std::string(command), scope] { run_fs_command(name, scope, *owned); },

@@ -1,6 +1,5 @@
 #include "webshell/plugin_args.hpp"
 
-
 namespace vesk::webshell {
 
 namespace {
@@ -22,6 +21,10 @@ std::string bytes_text(std::string_view command, std::string_view key) {
                           " but the IPC call used a bytes payload");
 }
 
+std::string not_a_string(std::string_view command, std::string_view key, const nlohmann::json& value) {
+  return invalid_args(command, key, "invalid type: " + std::string(value.type_name()) + ", expected a string");
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> string_arg(const Invocation& call, std::string_view command,
@@ -31,9 +34,7 @@ std::expected<std::string, std::string> string_arg(const Invocation& call, std::
   if (!value)
     return std::unexpected(invalid_args(
         command, key, "command " + std::string(command) + " missing required key " + std::string(key)));
-  if (!value->is_string())
-    return std::unexpected(invalid_args(command, key, "invalid type: " + std::string(value->type_name()) +
-                                                          ", expected a string"));
+  if (!value->is_string()) return std::unexpected(not_a_string(command, key, *value));
   return value->get<std::string>();
 }
 
@@ -43,9 +44,7 @@ std::expected<std::optional<std::string>, std::string> optional_string_arg(const
   if (std::holds_alternative<Bytes>(call.payload)) return std::unexpected(bytes_text(command, key));
   const nlohmann::json* value = lookup(call, key);
   if (!value || value->is_null()) return std::optional<std::string>{};
-  if (!value->is_string())
-    return std::unexpected(invalid_args(command, key, "invalid type: " + std::string(value->type_name()) +
-                                                          ", expected a string"));
+  if (!value->is_string()) return std::unexpected(not_a_string(command, key, *value));
   return std::optional<std::string>(value->get<std::string>());
 }
 
