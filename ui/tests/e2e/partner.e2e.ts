@@ -163,6 +163,11 @@ describe("partner portal", () => {
 
   it("uploads a cropped logo; Escape while uploading does nothing and the dialog closes after the upload", async () => {
     const page = await portal("Add server");
+    const assetRequests: string[] = [];
+    await page.route("https://assets.wendrel.test/**", (route) => {
+      assetRequests.push(route.request().resourceType());
+      return route.fulfill({ status: 200, contentType: "image/png", body: solidPng(300, 300, [120, 80, 200]) });
+    });
     const logo = page.locator(".wd-image-field").first();
     await logo.locator('input[type="file"]').setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: solidPng(300, 300, [120, 80, 200]) });
     const dialog = page.locator("dialog.wd-crop-dialog");
@@ -187,6 +192,36 @@ describe("partner portal", () => {
     await logo.getByText("Use an image URL").click();
     expect(await logo.getByLabel("Server logo URL").inputValue()).toMatch(/^https:\/\/assets\.wendrel\.test\/logo\/asset-\d+\.png$/);
     expect(await page.getByRole("button", { name: "Continue" }).isDisabled()).toBe(false);
+    // "Adjust crop" on the uploaded value reopens the last crop at once, without fetching the picture.
+    await logo.getByRole("button", { name: "Adjust crop" }).click();
+    await dialog.waitFor();
+    expect(assetRequests).toEqual(["image"]);
+    await dialog.getByRole("button", { name: "Cancel" }).last().click();
+    await dialog.waitFor({ state: "detached" });
+  });
+
+  it("Adjust crop of a typed address fetches the picture; a refused fetch asks for the original file", async () => {
+    const page = await portal("Add server");
+    await page.route("https://assets.wendrel.test/**", (route) =>
+      // "gone.png" still shows as a picture, but fetching it again is refused.
+      route.request().url().endsWith("/gone.png") && route.request().resourceType() === "fetch"
+        ? route.fulfill({ status: 404, headers: { "Access-Control-Allow-Origin": "*" }, body: "" })
+        : route.fulfill({ status: 200, contentType: "image/png", headers: { "Access-Control-Allow-Origin": "*" }, body: solidPng(1600, 640, [10, 20, 30]) }),
+    );
+    const card = page.locator(".wd-image-field").nth(1);
+    await card.getByText("Use an image URL").click();
+    await card.getByLabel("Card image URL").fill("https://assets.wendrel.test/artwork/kept.png");
+    await card.getByRole("button", { name: "Adjust crop" }).click();
+    const dialog = page.locator("dialog.wd-crop-dialog");
+    await dialog.waitFor();
+    expect(await dialog.locator(".wd-crop-header p").textContent()).toBe("Card image · 1600 × 640");
+    await dialog.getByRole("button", { name: "Cancel" }).last().click();
+    await dialog.waitFor({ state: "detached" });
+    await card.getByLabel("Card image URL").fill("https://assets.wendrel.test/artwork/gone.png");
+    await card.locator(".wd-image-preview img").evaluate((image: HTMLImageElement) => image.decode());
+    await card.getByRole("button", { name: "Adjust crop" }).click();
+    await expect.poll(() => card.locator(".wd-image-error").textContent()).toBe("Choose the original image file to adjust its crop.");
+    expect(await dialog.count()).toBe(0);
   });
 
   it("a refused file type shows its text under the field; a typed http address is kept but not shown", async () => {
