@@ -1,39 +1,19 @@
 #include "shell/command_args.hpp"
 
 #include "common/json_record.hpp"
+#include "webshell/plugin_args.hpp"
 
 namespace vesk::shell::arg {
 
 namespace {
 
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
-  std::string text = "invalid args `";
-  text += key;
-  text += "` for command `";
-  text += command;
-  text += "`: ";
-  text += reason;
-  return text;
-}
-
-std::string missing_key(std::string_view key, std::string_view command) {
-  std::string reason = "command ";
-  reason += command;
-  reason += " missing required key ";
-  reason += key;
-  return invalid_args(key, command, reason);
-}
+using webshell::invalid_args_text;
 
 // The member for `key`: none when absent; fails for a bytes payload. A non-object has no keys.
 std::expected<const nlohmann::json*, std::string> look_up(const CommandCall& call, std::string_view key) {
   if (call.payload == nullptr) return nullptr;
   if (std::holds_alternative<webshell::Bytes>(*call.payload)) {
-    std::string reason = "command ";
-    reason += call.command;
-    reason += " expected a value for key ";
-    reason += key;
-    reason += " but the IPC call used a bytes payload";
-    return std::unexpected(invalid_args(key, call.command, reason));
+    return std::unexpected(webshell::bytes_payload_text(call.command, key));
   }
   const auto& arguments = std::get<nlohmann::json>(*call.payload);
   if (!arguments.is_object()) return nullptr;
@@ -47,9 +27,9 @@ auto required(const CommandCall& call, std::string_view key, Convert convert)
     -> std::expected<typename std::invoke_result_t<Convert, const nlohmann::json&>::value_type, std::string> {
   auto member = look_up(call, key);
   if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr) return std::unexpected(missing_key(key, call.command));
+  if (*member == nullptr) return std::unexpected(webshell::missing_key_text(call.command, key));
   auto value = convert(**member);
-  if (!value) return std::unexpected(invalid_args(key, call.command, value.error()));
+  if (!value) return std::unexpected(invalid_args_text(call.command, key, value.error()));
   return std::move(*value);
 }
 
@@ -62,7 +42,7 @@ auto optional(const CommandCall& call, std::string_view key, Convert convert)
   if (!member) return std::unexpected(std::move(member.error()));
   if (*member == nullptr || (*member)->is_null()) return std::optional<Value>{};
   auto value = convert(**member);
-  if (!value) return std::unexpected(invalid_args(key, call.command, value.error()));
+  if (!value) return std::unexpected(invalid_args_text(call.command, key, value.error()));
   return std::optional<Value>{std::move(*value)};
 }
 

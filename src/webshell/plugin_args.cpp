@@ -2,11 +2,22 @@
 
 namespace vesk::webshell {
 
-namespace {
-
-std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
+std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
+
+std::string missing_key_text(std::string_view command, std::string_view key) {
+  return invalid_args_text(command, key,
+                           "command " + std::string(command) + " missing required key " + std::string(key));
+}
+
+std::string bytes_payload_text(std::string_view command, std::string_view key) {
+  return invalid_args_text(command, key,
+                           "command " + std::string(command) + " expected a value for key " + std::string(key) +
+                               " but the IPC call used a bytes payload");
+}
+
+namespace {
 
 const nlohmann::json* lookup(const Invocation& call, std::string_view key) {
   const auto* args = std::get_if<nlohmann::json>(&call.payload);
@@ -15,25 +26,17 @@ const nlohmann::json* lookup(const Invocation& call, std::string_view key) {
   return it == args->end() ? nullptr : &*it;
 }
 
-std::string bytes_text(std::string_view command, std::string_view key) {
-  return invalid_args(command, key,
-                      "command " + std::string(command) + " expected a value for key " + std::string(key) +
-                          " but the IPC call used a bytes payload");
-}
-
 std::string not_a_string(std::string_view command, std::string_view key, const nlohmann::json& value) {
-  return invalid_args(command, key, "invalid type: " + std::string(value.type_name()) + ", expected a string");
+  return invalid_args_text(command, key, "invalid type: " + std::string(value.type_name()) + ", expected a string");
 }
 
 }  // namespace
 
 std::expected<std::string, std::string> string_arg(const Invocation& call, std::string_view command,
                                                    std::string_view key) {
-  if (std::holds_alternative<Bytes>(call.payload)) return std::unexpected(bytes_text(command, key));
+  if (std::holds_alternative<Bytes>(call.payload)) return std::unexpected(bytes_payload_text(command, key));
   const nlohmann::json* value = lookup(call, key);
-  if (!value)
-    return std::unexpected(invalid_args(
-        command, key, "command " + std::string(command) + " missing required key " + std::string(key)));
+  if (!value) return std::unexpected(missing_key_text(command, key));
   if (!value->is_string()) return std::unexpected(not_a_string(command, key, *value));
   return value->get<std::string>();
 }
@@ -41,7 +44,7 @@ std::expected<std::string, std::string> string_arg(const Invocation& call, std::
 std::expected<std::optional<std::string>, std::string> optional_string_arg(const Invocation& call,
                                                                            std::string_view command,
                                                                            std::string_view key) {
-  if (std::holds_alternative<Bytes>(call.payload)) return std::unexpected(bytes_text(command, key));
+  if (std::holds_alternative<Bytes>(call.payload)) return std::unexpected(bytes_payload_text(command, key));
   const nlohmann::json* value = lookup(call, key);
   if (!value || value->is_null()) return std::optional<std::string>{};
   if (!value->is_string()) return std::unexpected(not_a_string(command, key, *value));

@@ -14,6 +14,12 @@
 
 namespace vesk::webshell {
 
+// The argument failure texts of every command, the application's own as well as the plugins':
+// "invalid args `key` for command `name`: <reason>".
+[[nodiscard]] std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason);
+[[nodiscard]] std::string missing_key_text(std::string_view command, std::string_view key);
+[[nodiscard]] std::string bytes_payload_text(std::string_view command, std::string_view key);
+
 [[nodiscard]] std::expected<std::string, std::string> string_arg(const Invocation& call, std::string_view command,
                                                                  std::string_view key);
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> optional_string_arg(
