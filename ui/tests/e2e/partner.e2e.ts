@@ -113,7 +113,9 @@ describe("partner portal", () => {
     await field(page, "Server name").fill("Changed");
     await sections.getByRole("button", { name: "Server settings" }).click();
     expect(await field(page, "Server name").inputValue()).toBe("Lumen Isles");
-    await field(page, "Server name").fill("  ");
+    await page.getByRole("button", { name: "Accept" }).click();
+    await expect.poll(() => page.getByRole("button", { name: "Accept" }).count()).toBe(0);
+    expect((await standin.requests("POST", "/api/v1/wendrel/partner/invitations/harbor"))[0].body).toEqual({ action: "accept" });
     await standin.override({ method: "PUT", path: "/api/v1/wendrel/partner/servers/lumen", times: 1, status: 400, body: { error: "Name taken" } });
     await field(page, "Server name").fill("Lumen Two");
     await page.getByRole("button", { name: "Save changes" }).click();
