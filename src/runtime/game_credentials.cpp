@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "common/json_reader.hpp"
-#include "common/json_record.hpp"
+#include "runtime/strict_record.hpp"
 
 namespace vesk::runtime {
 namespace {
@@ -20,18 +19,12 @@ bool text_rule(std::string_view text, std::size_t min, std::size_t max, Predicat
 }  // namespace
 
 std::expected<GameCredentials, json::JsonError> parse_game_credentials(std::string_view text) {
-  // A repeated key anywhere makes the answer unreadable, also one the record ignores.
-  if (auto strict = json::read_json(text); !strict) {
-    return std::unexpected(std::move(strict.error()));
-  }
   GameCredentials out;
-  const auto read = json::read_document(text, [&out](json::JsonCursor& cursor) {
-    return json::read_record(cursor, "struct GameCredentials",
-                             {json::string_field("uuid", out.uuid), json::string_field("name", out.name),
-                              json::string_field("accessToken", out.access_token),
-                              json::string_field("xuid", out.xuid), json::string_field("clientId", out.client_id)},
-                             json::UnknownFields::ignore);
-  });
+  const auto read = read_strict_record(
+      text, "struct GameCredentials",
+      {json::string_field("uuid", out.uuid), json::string_field("name", out.name),
+       json::string_field("accessToken", out.access_token), json::string_field("xuid", out.xuid),
+       json::string_field("clientId", out.client_id)});
   if (!read) {
     return std::unexpected(read.error());
   }

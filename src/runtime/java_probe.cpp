@@ -17,7 +17,6 @@
 #include "runtime/log_head.hpp"
 #include "runtime/settings.hpp"
 #include "shell/routines/error_text.hpp"
-#include "shell/routines/runtime_busy.hpp"
 #include "shell/routines/safe_join.hpp"
 
 namespace vesk::runtime {
@@ -153,11 +152,7 @@ std::expected<JavaProbe, std::string> probe_java(const std::filesystem::path& ro
 
 std::expected<JavaProbe, std::string> run_java_probe(const std::filesystem::path& root,
                                                      const JavaProbeSettings& settings) {
-  auto guard = routines::RuntimeGuard::try_take();
-  if (!guard) {
-    return std::unexpected(std::string(check_busy_text));
-  }
-  return probe_java(root, settings);
+  return run_as_check([&] { return probe_java(root, settings); });
 }
 
 }  // namespace vesk::runtime

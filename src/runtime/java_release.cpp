@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "common/utf8.hpp"
+#include "install/launch_plan.hpp"
 #include "install/metadata_files.hpp"
 
 namespace vesk::runtime {
 namespace {
-
-constexpr std::string_view version_key = "JAVA_VERSION=";
 
 bool is_java25_version_line(std::string_view line) {
   return line == "JAVA_VERSION=\"25\"" || line.starts_with("JAVA_VERSION=\"25.");
@@ -50,20 +49,11 @@ bool is_java25_x64_release(std::string_view text) {
 }
 
 std::optional<std::string> release_version_value(std::string_view text) {
-  for (const auto line : release_lines(text)) {
-    if (!line.starts_with(version_key)) {
-      continue;
-    }
-    auto value = line.substr(version_key.size());
-    while (value.starts_with('"')) {
-      value.remove_prefix(1);
-    }
-    while (value.ends_with('"')) {
-      value.remove_suffix(1);
-    }
-    return std::string(value);
+  auto version = install::release_java_version(text);
+  if (!version) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return std::move(*version);
 }
 
 }  // namespace vesk::runtime

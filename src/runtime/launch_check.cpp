@@ -1,6 +1,5 @@
 #include "runtime/launch_check.hpp"
 
-#include "shell/routines/runtime_busy.hpp"
 
 namespace vesk::runtime {
 
@@ -51,11 +50,7 @@ std::expected<LaunchCheck, std::string> build_launch_check(const std::filesystem
 
 std::expected<LaunchCheck, std::string> run_launch_check(const std::filesystem::path& root,
                                                          const InstalledProfileSettings& settings) {
-  auto guard = routines::RuntimeGuard::try_take();
-  if (!guard) {
-    return std::unexpected(std::string(check_busy_text));
-  }
-  return build_launch_check(root, settings);
+  return run_as_check([&] { return build_launch_check(root, settings); });
 }
 
 }  // namespace vesk::runtime

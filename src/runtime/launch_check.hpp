@@ -13,12 +13,24 @@
 #include <nlohmann/json.hpp>
 
 #include "install/launch_plan.hpp"
+#include "shell/routines/runtime_busy.hpp"
 #include "runtime/installed_profile.hpp"
 
 namespace vesk::runtime {
 
 // The busy answer of the launch check and the Java probe.
 inline constexpr std::string_view check_busy_text = "Instalace nebo kontrola již probíhá";
+
+// Runs `body` (returning std::expected<T, std::string>) holding the busy flag:
+// check_busy_text when another operation holds it; the flag is free again after every outcome.
+template <typename Body>
+[[nodiscard]] auto run_as_check(Body&& body) -> decltype(body()) {
+  const auto guard = routines::RuntimeGuard::try_take();
+  if (!guard) {
+    return std::unexpected(std::string(check_busy_text));
+  }
+  return body();
+}
 
 // The summary of a verified plan: its first eleven fields.
 struct LaunchCheck {

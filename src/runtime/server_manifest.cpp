@@ -2,34 +2,26 @@
 
 #include <limits>
 
-#include "common/json_reader.hpp"
-#include "common/json_record.hpp"
 #include "install/install_sources.hpp"
+#include "runtime/strict_record.hpp"
 
 namespace vesk::runtime {
 
 std::expected<ServerManifest, json::JsonError> parse_server_manifest(std::string_view text) {
-  // A repeated key anywhere makes the answer unreadable, also one the record ignores.
-  if (auto strict = json::read_json(text); !strict) {
-    return std::unexpected(std::move(strict.error()));
-  }
   ServerManifest out;
-  const auto read = json::read_document(text, [&out](json::JsonCursor& cursor) {
-    return json::read_record(cursor, "struct ServerManifest",
-                             {
-                                 json::string_field("slug", out.slug),
-                                 json::string_field("host", out.host),
-                                 json::u16_field("port", out.port),
-                                 json::string_field("kind", out.kind),
-                                 json::string_field("minecraftVersion", out.minecraft_version),
-                                 json::optional_string_field("loader", out.loader),
-                                 json::optional_string_field("loaderVersion", out.loader_version),
-                                 json::string_field("version", out.version),
-                                 install::mod_entry_list_field("files", out.files),
-                                 json::u64_field("expiresAt", out.expires_at),
-                             },
-                             json::UnknownFields::ignore);
-  });
+  const auto read = read_strict_record(text, "struct ServerManifest",
+                                       {
+                                           json::string_field("slug", out.slug),
+                                           json::string_field("host", out.host),
+                                           json::u16_field("port", out.port),
+                                           json::string_field("kind", out.kind),
+                                           json::string_field("minecraftVersion", out.minecraft_version),
+                                           json::optional_string_field("loader", out.loader),
+                                           json::optional_string_field("loaderVersion", out.loader_version),
+                                           json::string_field("version", out.version),
+                                           install::mod_entry_list_field("files", out.files),
+                                           json::u64_field("expiresAt", out.expires_at),
+                                       });
   if (!read) {
     return std::unexpected(read.error());
   }

@@ -33,6 +33,18 @@ inline runtime::ChildProcessGuard shell_child(const std::string& script) {
   return runtime::ChildProcessGuard(std::move(*started));
 }
 
+// A test stand-in for a child without pipe ends; the test says how it waits and dies.
+class PipelessProcess : public platform::Process {
+ public:
+  int stdin_fd() const override { return -1; }
+  int stdout_fd() const override { return -1; }
+  int stderr_fd() const override { return -1; }
+  int take_stdin() override { return -1; }
+  int take_stdout() override { return -1; }
+  int take_stderr() override { return -1; }
+  void detach() override {}
+};
+
 // Polls every 10 ms; false when `limit` passed first.
 inline bool wait_until(const std::function<bool()>& condition,
                        std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "core_api_fixture.hpp"
@@ -20,10 +21,29 @@ std::string credentials_json(std::string uuid = std::string(32, 'a'), std::strin
          R"(","clientId":")" + client_id + R"("})";
 }
 
+struct AnswerCase {
+  const char* name;
+  std::string body;
+  bool accepted;
+};
+
 class GameSessionRequest : public vesk::testing::CoreApiTest {
  protected:
   std::expected<GameCredentials, std::string> request(std::string_view token = lower_token) {
     return request_game_session(client_, token, origin_);
+  }
+
+  // Each body answered with 200: accepted, or refused with `refusal`.
+  void expect_answers(std::span<const AnswerCase> cases, const std::string& refusal) {
+    for (const auto& c : cases) {
+      answer(path, vesk::testing::ServerResponse::text(200, c.body));
+      const auto got = request();
+      if (c.accepted) {
+        EXPECT_TRUE(got) << c.name << ": " << got.error();
+      } else {
+        EXPECT_EQ(got, std::unexpected(refusal)) << c.name;
+      }
+    }
   }
 };
 
@@ -88,12 +108,7 @@ TEST_F(GameSessionRequest, DocumentTable) {
   const std::string ok_uuid(32, 'a');
   const std::string ok_token(16, 'T');
   const std::string ok_client = "0f8fad5b-d9cb-469f-a165-70867728950e";
-  struct Case {
-    const char* name;
-    std::string body;
-    bool accepted;
-  };
-  const Case cases[] = {
+  const AnswerCase cases[] = {
       {"one more member", R"({"extra":[1,{}],)" + credentials_json().substr(1), true},
       {"empty xuid", credentials_json(ok_uuid, "Steve", ok_token, ""), true},
       {"array form", R"([")" + ok_uuid + R"(","Steve",")" + ok_token + R"(","1",")" + ok_client + R"("])", true},
@@ -113,15 +128,7 @@ TEST_F(GameSessionRequest, DocumentTable) {
       {"not JSON", "<html>", false},
       {"empty body", "", false},
   };
-  for (const auto& c : cases) {
-    answer(path, vesk::testing::ServerResponse::text(200, c.body));
-    const auto got = request();
-    if (c.accepted) {
-      EXPECT_TRUE(got) << c.name << ": " << got.error();
-    } else {
-      EXPECT_EQ(got, std::unexpected(std::string("Neplatná odpověď herní relace."))) << c.name;
-    }
-  }
+  expect_answers(cases, "Neplatná odpověď herní relace.");
 }
 
 TEST_F(GameSessionRequest, FieldRuleTable) {
@@ -129,12 +136,7 @@ TEST_F(GameSessionRequest, FieldRuleTable) {
   const std::string token(16, 'T');
   const std::string xuid = "1";
   const std::string client = "0f8fad5b-d9cb-469f-a165-70867728950e";
-  struct Case {
-    const char* name;
-    std::string body;
-    bool accepted;
-  };
-  const Case cases[] = {
+  const AnswerCase cases[] = {
       {"upper-case uuid", credentials_json(std::string(32, 'F'), "Steve", token, xuid, client), true},
       {"uuid with dashes", credentials_json("0f8fad5b-d9cb-469f-a165-70867728950e", "Steve", token, xuid, client),
        false},
@@ -159,15 +161,7 @@ TEST_F(GameSessionRequest, FieldRuleTable) {
       {"clientId without dashes", credentials_json(uuid, "Steve", token, xuid, std::string(32, 'a')), false},
       {"clientId of 37", credentials_json(uuid, "Steve", token, xuid, client + "a"), false},
   };
-  for (const auto& c : cases) {
-    answer(path, vesk::testing::ServerResponse::text(200, c.body));
-    const auto got = request();
-    if (c.accepted) {
-      EXPECT_TRUE(got) << c.name << ": " << got.error();
-    } else {
-      EXPECT_EQ(got, std::unexpected(std::string("Neplatná herní relace."))) << c.name;
-    }
-  }
+  expect_answers(cases, "Neplatná herní relace.");
 }
 
 TEST_F(GameSessionRequest, TransportFailures) {

@@ -382,19 +382,13 @@ TEST_F(GameSessionTest, ExitStopKillsATestSession) {
 }
 
 // A child whose questions fail as the test says (the real ones hardly ever do).
-class ScriptedProcess final : public platform::Process {
+class ScriptedProcess final : public vesk::testing::PipelessProcess {
  public:
   std::optional<std::string> try_wait_error;
   std::optional<std::string> kill_error;
   bool exited = false;
 
   std::uint32_t pid() const override { return 4242; }
-  int stdin_fd() const override { return -1; }
-  int stdout_fd() const override { return -1; }
-  int stderr_fd() const override { return -1; }
-  int take_stdin() override { return -1; }
-  int take_stdout() override { return -1; }
-  int take_stderr() override { return -1; }
   std::expected<platform::ProcessExit, std::string> wait() override { return platform::ProcessExit{9, std::nullopt}; }
   std::expected<std::optional<platform::ProcessExit>, std::string> try_wait() override {
     if (try_wait_error) return std::unexpected(*try_wait_error);
@@ -406,7 +400,6 @@ class ScriptedProcess final : public platform::Process {
     exited = true;
     return {};
   }
-  void detach() override {}
 };
 
 TEST_F(GameSessionTest, FailingQuestionsTable) {

@@ -127,20 +127,13 @@ class X11GameStop : public X11WindowClose {
   }
 
   // Lets the session's guard own the process while the test still reads its output.
-  class ForwardingProcess final : public platform::Process {
+  class ForwardingProcess final : public vesk::testing::PipelessProcess {
    public:
     explicit ForwardingProcess(platform::Process& inner) : inner_(inner) {}
     std::uint32_t pid() const override { return inner_.pid(); }
-    int stdin_fd() const override { return -1; }
-    int stdout_fd() const override { return -1; }
-    int stderr_fd() const override { return -1; }
-    int take_stdin() override { return -1; }
-    int take_stdout() override { return -1; }
-    int take_stderr() override { return -1; }
     std::expected<platform::ProcessExit, std::string> wait() override { return inner_.wait(); }
     std::expected<std::optional<platform::ProcessExit>, std::string> try_wait() override { return inner_.try_wait(); }
     std::expected<void, std::string> kill() override { return inner_.kill(); }
-    void detach() override {}
 
    private:
     platform::Process& inner_;
