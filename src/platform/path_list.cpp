@@ -1,5 +1,7 @@
 #include "platform/path_list.hpp"
 
+#include <utility>
+
 namespace vesk::platform {
 
 std::expected<std::string, PathListError> join_path_list_windows(std::span<const std::string> entries) {
@@ -38,6 +40,36 @@ std::expected<std::string, PathListError> join_path_list_posix(std::span<const s
     joined += entry;
   }
   return joined;
+}
+
+std::vector<std::string> split_path_list_windows(std::string_view value) {
+  std::vector<std::string> entries;
+  std::string current;
+  bool quoted = false;
+  for (const char c : value) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ';' && !quoted) {
+      entries.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  entries.push_back(std::move(current));
+  return entries;
+}
+
+std::vector<std::string> split_path_list_posix(std::string_view value) {
+  std::vector<std::string> entries;
+  for (;;) {
+    const auto end = value.find(':');
+    entries.emplace_back(value.substr(0, end));
+    if (end == std::string_view::npos) {
+      return entries;
+    }
+    value.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace vesk::platform

@@ -1,10 +1,12 @@
 #pragma once
-// Search-path lists (a Java classpath): entries joined by the platform's separator.
-// Pure functions, thread-safe.
+// Search-path lists (a Java classpath, PATH): entries split and joined by the platform's
+// rule. Pure functions, thread-safe.
 
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vesk::platform {
 
@@ -22,5 +24,13 @@ struct PathListError {
 
 // The rule of the platform this program runs on.
 [[nodiscard]] std::expected<std::string, PathListError> join_path_list(std::span<const std::string> entries);
+
+// Windows rule: entries separated by ';'; a stretch between double quotes may hold ';';
+// the quotes themselves are dropped.
+[[nodiscard]] std::vector<std::string> split_path_list_windows(std::string_view value);
+// POSIX rule: entries separated by ':'.
+[[nodiscard]] std::vector<std::string> split_path_list_posix(std::string_view value);
+// The rule of the platform this program runs on.
+[[nodiscard]] std::vector<std::string> split_path_list(std::string_view value);
 
 }  // namespace vesk::platform

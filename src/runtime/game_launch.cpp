@@ -10,7 +10,6 @@
 #include "platform/path_list.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/launch_files.hpp"
-#include "runtime/search_path.hpp"
 #include "shell/routines/error_text.hpp"
 #include "shell/routines/safe_join.hpp"
 
@@ -129,7 +128,7 @@ std::expected<GameLaunch, std::string> prepare_game_launch(const std::filesystem
   if (auto written = write_bootstrap_class(*class_fd); !written) return std::unexpected(written.error());
 
   // The bootstrap class is found in the log folder before any library.
-  std::vector<std::string> entries = split_search_path(plan.classpath);
+  std::vector<std::string> entries = platform::split_path_list(plan.classpath);
   entries.insert(entries.begin(), launch.log_folder.string());
   auto classpath = platform::join_path_list(entries);
   if (!classpath) return std::unexpected(routines::join_paths_error_text(classpath.error()));

@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "common/utf8.hpp"
+#include "platform/path_list.hpp"
 #include "runtime/java_release.hpp"
 #include "runtime/launcher_java.hpp"
-#include "runtime/search_path.hpp"
 
 namespace vesk::runtime {
 namespace {
@@ -65,7 +65,7 @@ std::optional<JavaInfo> select_status_java(const std::filesystem::path& root, co
     }
   }
   if (const auto path = env("PATH")) {
-    for (const auto& entry : split_search_path(*path)) {
+    for (const auto& entry : platform::split_path_list(*path)) {
       const std::filesystem::path folder(entry);
       if (!folder.is_absolute()) {
         continue;

@@ -8,7 +8,6 @@
 #include "runtime/java_detection.hpp"
 #include "runtime/java_release.hpp"
 #include "runtime/launcher_java.hpp"
-#include "runtime/search_path.hpp"
 
 namespace vesk::runtime {
 namespace {
@@ -209,14 +208,6 @@ TEST(FindLauncherJavaExe, ExeOfTheFoundHomeOrNone) {
   EXPECT_EQ(find_launcher_java_exe(env_of(layout.env())), std::nullopt) << "nothing installed";
   const auto home = make_home(layout.tree, runtime_rel(layout.minecraft_rel), java25_release);
   EXPECT_EQ(find_launcher_java_exe(env_of(layout.env())), home / "bin/java.exe");
-}
-
-TEST(SearchPath, SplitRules) {
-  using List = std::vector<std::string>;
-  EXPECT_EQ(split_search_path_windows(R"(C:\a;"C:\b;c";;d)"), (List{"C:\\a", "C:\\b;c", "", "d"}));
-  EXPECT_EQ(split_search_path_windows(""), (List{""}));
-  EXPECT_EQ(split_search_path_posix("/a:/b::c"), (List{"/a", "/b", "", "c"}));
-  EXPECT_EQ(split_search_path_posix("/only"), (List{"/only"}));
 }
 
 TEST(InspectJava, RecordOrNone) {

@@ -6,4 +6,6 @@ std::expected<std::string, PathListError> join_path_list(std::span<const std::st
   return join_path_list_posix(entries);
 }
 
+std::vector<std::string> split_path_list(std::string_view value) { return split_path_list_posix(value); }
+
 }  // namespace vesk::platform
