@@ -126,11 +126,12 @@ void finish_game_session(SessionAccess& session, std::string_view phase, std::op
                          std::optional<std::string> error) {
   SessionRecord& record = session.record();
   record.child.reset();  // normally already exited: nothing is killed
+  // The lock file goes before the flag, so whoever takes the freed flag finds the lock free too.
+  record.lock_handle.reset();  // closing the handle releases ".runtime.lock"
   if (record.owns_busy_flag) {
     record.owns_busy_flag = false;
     routines::release_runtime_busy();
   }
-  record.lock_handle.reset();  // closing the handle releases ".runtime.lock"
   GameSession& state = record.state;
   state.phase = std::string(phase);
   state.exit_code = exit_code;

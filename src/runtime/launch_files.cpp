@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <system_error>
 
+#include "install/temp_file.hpp"
 #include "shell/routines/error_text.hpp"
 
 namespace vesk::runtime {
@@ -17,10 +17,9 @@ std::unexpected<std::string> errno_failure(int error_number) {
 }
 
 std::expected<std::string, std::string> epoch_nanoseconds_text() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-  if (nanoseconds < 0) return std::unexpected(routines::clock_error_text());
-  return std::to_string(nanoseconds);
+  const auto nanoseconds = install::system_nanos_since_epoch();
+  if (!nanoseconds) return std::unexpected(nanoseconds.error());
+  return std::to_string(*nanoseconds);
 }
 
 std::expected<void, std::string> create_new_folder(const std::filesystem::path& folder) {
