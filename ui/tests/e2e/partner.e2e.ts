@@ -226,6 +226,27 @@ describe("partner portal", () => {
     expect(await dialog.count()).toBe(0);
   });
 
+  it("an upload still running after 45 s fails with the time-out text and keeps the crop open", async () => {
+    app = await signedInApp(browser, {
+      before: async ({ page }) => {
+        await page.clock.install();
+      },
+    });
+    const page = app.page;
+    await page.getByRole("button", { name: "Add server" }).click();
+    const logo = page.locator(".wd-image-field").first();
+    await logo.locator('input[type="file"]').setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: solidPng(64, 64, [1, 2, 3]) });
+    const dialog = page.locator("dialog.wd-crop-dialog");
+    await dialog.waitFor();
+    const hold = await standin.override({ method: "POST", path: "/api/v1/wendrel/partner/assets", hold: true, times: 1 });
+    await dialog.getByRole("button", { name: "Use crop" }).click();
+    await eventually(() => standin.held(hold), (count) => count === 1);
+    await page.clock.fastForward(45_000);
+    await expect.poll(() => dialog.locator("[role=alert]").textContent()).toBe("Image upload timed out. Try again.");
+    expect(await dialog.getByRole("button", { name: "Use crop" }).isDisabled()).toBe(false);
+    await standin.release(hold);
+  });
+
   it("a refused file type shows its text under the field; a typed http address is kept but not shown", async () => {
     const page = await portal("Add server");
     const card = page.locator(".wd-image-field").nth(1);
