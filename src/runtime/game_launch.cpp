@@ -10,6 +10,7 @@
 #include "platform/path_list.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/launch_files.hpp"
+#include "runtime/text_replace.hpp"
 #include "shell/routines/error_text.hpp"
 #include "shell/routines/safe_join.hpp"
 
@@ -21,18 +22,6 @@ std::unexpected<std::string> fail(std::string_view text) { return std::unexpecte
 
 // The platform's display form of a path: lossy where it is not valid Unicode.
 std::string display_path(const std::filesystem::path& path) { return decode_utf8_lossy(path.string()); }
-
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t start = 0;
-  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
-    out.append(text.substr(start, at - start));
-    out.append(to);
-    start = at + from.size();
-  }
-  out.append(text.substr(start));
-  return out;
-}
 
 std::expected<void, std::string> write_text_file(const std::filesystem::path& file, std::string_view text) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/utf8.hpp"
+#include "runtime/text_replace.hpp"
 #include "shell/routines/error_text.hpp"
 
 namespace vesk::runtime {
@@ -53,16 +54,7 @@ void SharedLogFile::append_locked(std::string_view line) noexcept {
 
 std::string redact_secret(std::string_view line, std::string_view token) {
   if (token.empty()) return std::string(line);
-  std::string out;
-  out.reserve(line.size());
-  std::size_t from = 0;
-  for (std::size_t at = line.find(token); at != std::string_view::npos; at = line.find(token, from)) {
-    out.append(line.substr(from, at - from));
-    out.append(redaction_text);
-    from = at + token.size();
-  }
-  out.append(line.substr(from));
-  return out;
+  return replace_all(line, token, redaction_text);
 }
 
 void pump_game_output(int pipe_fd, const std::shared_ptr<SharedLogFile>& log,
