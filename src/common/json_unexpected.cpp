@@ -1,9 +1,8 @@
 #include "common/json_unexpected.hpp"
 
-#include "common/str_cat.hpp"
-
-
 #include "common/json_float_text.hpp"
+#include "common/str_cat.hpp"
+#include "common/utf8.hpp"
 
 namespace vesk::json {
 namespace {
@@ -32,25 +31,7 @@ std::string unexpected_string(std::string_view text) {
   std::string out = "string \"";
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    char32_t cp = byte;
-    if (byte >= 0xf0) {
-      length = 4;
-      cp = byte & 0x07u;
-    } else if (byte >= 0xe0) {
-      length = 3;
-      cp = byte & 0x0fu;
-    } else if (byte >= 0xc0) {
-      length = 2;
-      cp = byte & 0x1fu;
-    }
-    if (i + length > text.size()) {
-      length = text.size() - i;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3fu);
-    }
+    const auto [cp, length] = code_point_at(text, i);
     switch (cp) {
       case U'"': out += "\\\""; break;
       case U'\\': out += "\\\\"; break;

@@ -41,24 +41,9 @@ bool starts_with_ace_prefix(std::string_view label) {
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t len = 1;
-    char32_t cp = b0;
-    if (b0 >= 0xF0) {
-      len = 4;
-      cp = b0 & 0x07U;
-    } else if (b0 >= 0xE0) {
-      len = 3;
-      cp = b0 & 0x0FU;
-    } else if (b0 >= 0xC0) {
-      len = 2;
-      cp = b0 & 0x1FU;
-    }
-    for (std::size_t k = 1; k < len && i + k < text.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
-    }
+    const auto [cp, length] = code_point_at(text, i);
     out.push_back(cp);
-    i += len;
+    i += length;
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "common/utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vesk {
@@ -85,6 +86,27 @@ bool is_valid_utf8(std::string_view bytes) {
     i += length;
   }
   return true;
+}
+
+CodePointAt code_point_at(std::string_view utf8, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  std::size_t length = 1;
+  char32_t cp = lead;
+  if (lead >= 0xf0) {
+    length = 4;
+    cp = lead & 0x07u;
+  } else if (lead >= 0xe0) {
+    length = 3;
+    cp = lead & 0x0fu;
+  } else if (lead >= 0xc0) {
+    length = 2;
+    cp = lead & 0x1fu;
+  }
+  length = std::min(length, utf8.size() - at);
+  for (std::size_t k = 1; k < length; ++k) {
+    cp = (cp << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3fu);
+  }
+  return {cp, length};
 }
 
 void append_utf8(std::string& out, char32_t code_point) {
