@@ -80,6 +80,8 @@ TEST_F(X11WindowClose, FindsTheFirstVisibleWindowOfThePid) {
       {"the server's owner beats a wrong _NET_WM_PID", {"--pid=1"}, true, true},
       {"a wrong _NET_WM_PID alone", {"--pid=1"}, false, false},
       {"not mapped", {"--unmapped"}, true, false},
+      {"minimised: shown, though not mapped", {"--iconic"}, true, true},
+      {"withdrawn", {"--withdrawn"}, true, false},
       {"no WM_DELETE_WINDOW", {"--no-protocols"}, true, false},
   };
   for (const Case& c : cases) {

@@ -34,6 +34,9 @@ struct ConnectionDeleter {
 // How deep below a top-level window (a window manager's frame) the client window is looked for.
 constexpr int max_client_depth = 3;
 constexpr xcb_atom_t no_atom = XCB_ATOM_NONE;
+// ICCCM WM_STATE values.
+constexpr std::uint32_t normal_state = 1;
+constexpr std::uint32_t iconic_state = 3;
 
 class XcbSession {
  public:
@@ -52,7 +55,7 @@ class XcbSession {
     for (auto it = top_level.rbegin(); it != top_level.rend(); ++it) {
       xcb_window_t client = client_window(*it, 0).value_or(*it);
       if (owner_pid(client) != pid) continue;
-      if (!viewable(client)) continue;
+      if (!shown(client)) continue;
       if (!supports_delete(client)) continue;
       if (send_delete(client)) return true;
     }
@@ -128,6 +131,24 @@ class XcbSession {
     if (xres_)
       if (auto pid = xres_pid(window)) return pid;
     return net_wm_pid(window);
+  }
+
+  // What Windows calls a visible window: shown on screen or minimised. A window manager
+  // unmaps a minimised window but marks it IconicState in WM_STATE; without a window
+  // manager a window is shown when it is viewable.
+  bool shown(xcb_window_t window) {
+    if (auto state = wm_state(window)) return *state == normal_state || *state == iconic_state;
+    return viewable(window);
+  }
+
+  std::optional<std::uint32_t> wm_state(xcb_window_t window) {
+    if (wm_state_ == no_atom) return std::nullopt;
+    auto cookie = xcb_get_property(connection_, 0, window, wm_state_, wm_state_, 0, 1);
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+    std::uint32_t state = 0;
+    std::memcpy(&state, xcb_get_property_value(reply.get()), sizeof state);
+    return state;
   }
 
   bool viewable(xcb_window_t window) {

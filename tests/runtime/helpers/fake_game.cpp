@@ -2,6 +2,9 @@
 // WM_DELETE_WINDOW protocol and ends when it gets that request. Prints "ready" on standard
 // output once the server has the window. Options:
 //   --unmapped        never map the window (not visible)
+//   --iconic          unmapped, but marked minimised (WM_STATE IconicState) as a window
+//                     manager marks a minimised window
+//   --withdrawn       unmapped and marked WithdrawnState
 //   --ignore-close    stay open after the close request
 //   --no-protocols    do not offer WM_DELETE_WINDOW
 //   --no-pid          do not set _NET_WM_PID
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,11 +35,14 @@ xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
 
 int main(int argc, char** argv) {
   bool map = true, ignore_close = false, protocols = true, set_pid = true;
+  std::optional<std::uint32_t> wm_state;  // ICCCM: 0 withdrawn, 1 normal, 3 iconic
   std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
   int exit_code = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--unmapped") map = false;
+    else if (arg == "--iconic") map = false, wm_state = 3;
+    else if (arg == "--withdrawn") map = false, wm_state = 0;
     else if (arg == "--ignore-close") ignore_close = true;
     else if (arg == "--no-protocols") protocols = false;
     else if (arg == "--no-pid") set_pid = false;
@@ -59,6 +66,11 @@ int main(int argc, char** argv) {
   if (set_pid)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, intern(connection, "_NET_WM_PID"),
                         XCB_ATOM_CARDINAL, 32, 1, &pid);
+  if (wm_state) {
+    const xcb_atom_t wm_state_atom = intern(connection, "WM_STATE");
+    const std::uint32_t value[2] = {*wm_state, XCB_WINDOW_NONE};  // state, icon window
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, wm_state_atom, wm_state_atom, 32, 2, value);
+  }
   if (map) xcb_map_window(connection, window);
   // A round trip: the server has handled every request above before "ready" is printed.
   std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
