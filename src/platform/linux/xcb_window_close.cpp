@@ -117,14 +117,19 @@ class XcbSession {
     return std::nullopt;
   }
 
-  std::optional<std::uint32_t> net_wm_pid(xcb_window_t window) {
-    if (net_wm_pid_ == no_atom) return std::nullopt;
-    auto cookie = xcb_get_property(connection_, 0, window, net_wm_pid_, XCB_ATOM_CARDINAL, 0, 1);
+  // The first 32-bit value of a window property; none when the server lacks the atom.
+  std::optional<std::uint32_t> property_value32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    if (property == no_atom) return std::nullopt;
+    auto cookie = xcb_get_property(connection_, 0, window, property, type, 0, 1);
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
-    std::uint32_t pid = 0;
-    std::memcpy(&pid, xcb_get_property_value(reply.get()), sizeof pid);
-    return pid;
+    std::uint32_t value = 0;
+    std::memcpy(&value, xcb_get_property_value(reply.get()), sizeof value);
+    return value;
+  }
+
+  std::optional<std::uint32_t> net_wm_pid(xcb_window_t window) {
+    return property_value32(window, net_wm_pid_, XCB_ATOM_CARDINAL);
   }
 
   std::optional<std::uint32_t> owner_pid(xcb_window_t window) {
@@ -141,15 +146,7 @@ class XcbSession {
     return viewable(window);
   }
 
-  std::optional<std::uint32_t> wm_state(xcb_window_t window) {
-    if (wm_state_ == no_atom) return std::nullopt;
-    auto cookie = xcb_get_property(connection_, 0, window, wm_state_, wm_state_, 0, 1);
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
-    std::uint32_t state = 0;
-    std::memcpy(&state, xcb_get_property_value(reply.get()), sizeof state);
-    return state;
-  }
+  std::optional<std::uint32_t> wm_state(xcb_window_t window) { return property_value32(window, wm_state_, wm_state_); }
 
   bool viewable(xcb_window_t window) {
     auto cookie = xcb_get_window_attributes(connection_, window);
