@@ -47,7 +47,13 @@ nlohmann::ordered_json game_session_json(const GameSession& session) {
 
 std::expected<void, std::string> start_detached_thread(std::function<void()> body) {
   try {
-    std::thread thread(std::move(body));
+    // A detached thread's body must not throw: that would end the process.
+    std::thread thread([body = std::move(body)]() noexcept {
+      try {
+        body();
+      } catch (...) {
+      }
+    });
     thread.detach();
     return {};
   } catch (const std::system_error& error) {

@@ -105,6 +105,9 @@ std::expected<void, std::string> spawn_output_pump(int pipe_fd, std::shared_ptr<
   } catch (const std::system_error& error) {
     ::close(pipe_fd);
     return std::unexpected(routines::io_error_text(error.code()));
+  } catch (...) {
+    ::close(pipe_fd);  // the pipe is this function's either way
+    throw;
   }
 }
 

@@ -457,6 +457,16 @@ TEST_F(GameSessionTest, FailingQuestionsTable) {
   }
 }
 
+TEST(StartDetachedThread, ThrowingBodyEndsOnlyItsThread) {
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  ASSERT_TRUE(start_detached_thread([ran] {
+    ran->store(true);
+    throw std::runtime_error("fault in a detached thread");
+  }));
+  EXPECT_TRUE(wait_until([&] { return ran->load(); }));
+  std::this_thread::sleep_for(50ms);  // the process is still here after the throw
+}
+
 TEST_F(GameSessionTest, ChildGuardKillsARunningChildWhenDropped) {
   std::uint32_t pid = 0;
   {
