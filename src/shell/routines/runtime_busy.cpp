@@ -1,5 +1,7 @@
 #include "shell/routines/runtime_busy.hpp"
 
+#include <utility>
+
 namespace vesk::routines {
 
 std::atomic<std::uint8_t>& runtime_busy_flag() {
@@ -22,18 +24,13 @@ std::optional<RuntimeGuard> RuntimeGuard::try_take() {
 }
 
 RuntimeGuard::RuntimeGuard(RuntimeGuard&& other) noexcept
-    : owns_flag_(other.owns_flag_), lock_(std::move(other.lock_)) {
-  other.owns_flag_ = false;
-  other.lock_.reset();
-}
+    : owns_flag_(std::exchange(other.owns_flag_, false)), lock_(std::exchange(other.lock_, std::nullopt)) {}
 
 RuntimeGuard& RuntimeGuard::operator=(RuntimeGuard&& other) noexcept {
   if (this != &other) {
     release();
-    owns_flag_ = other.owns_flag_;
-    lock_ = std::move(other.lock_);
-    other.owns_flag_ = false;
-    other.lock_.reset();
+    owns_flag_ = std::exchange(other.owns_flag_, false);
+    lock_ = std::exchange(other.lock_, std::nullopt);
   }
   return *this;
 }
