@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace vesk::platform {
 
 std::expected<FileLock, std::error_code> FileLock::open(const std::filesystem::path& path) {
@@ -16,18 +18,14 @@ std::expected<FileLock, std::error_code> FileLock::open(const std::filesystem::p
   return FileLock(fd);
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), locked_(other.locked_) {
-  other.fd_ = -1;
-  other.locked_ = false;
-}
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), locked_(std::exchange(other.locked_, false)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     close();
-    fd_ = other.fd_;
-    locked_ = other.locked_;
-    other.fd_ = -1;
-    other.locked_ = false;
+    fd_ = std::exchange(other.fd_, -1);
+    locked_ = std::exchange(other.locked_, false);
   }
   return *this;
 }
