@@ -22,7 +22,8 @@ enum class LaunchMode { Fabric, Vanilla };
 // Highest RAM setting a launch accepts.
 inline constexpr std::uint32_t max_launch_ram_mb = 8192;
 
-struct LaunchPlan {
+// The summary of a verified plan (what a launch check answers): the plan's first fields.
+struct LaunchCheck {
   std::string minecraft_version;
   std::string fabric_version;  // empty for Vanilla
   std::string main_class;
@@ -31,9 +32,14 @@ struct LaunchPlan {
   std::uint64_t classpath_entries = 0;
   std::uint64_t native_jars = 0;
   std::uint64_t checked_assets = 0;
-  std::uint64_t jvm_argument_count = 0;
-  std::uint64_t game_argument_count = 0;
+  std::uint64_t jvm_argument_count = 0;   // templates, not yet expanded
+  std::uint64_t game_argument_count = 0;  // templates, not yet expanded
   bool authentication_required = true;
+
+  bool operator==(const LaunchCheck&) const = default;
+};
+
+struct LaunchPlan : LaunchCheck {
   std::filesystem::path java_exe;
   std::filesystem::path game_dir;
   std::string classpath;  // the platform's search-path form

@@ -3,26 +3,12 @@
 
 namespace vesk::runtime {
 
-LaunchCheck launch_check_of(const install::LaunchPlan& plan) {
-  return LaunchCheck{
-      .minecraft = plan.minecraft_version,
-      .fabric = plan.fabric_version,
-      .main_class = plan.main_class,
-      .ram_mb = plan.ram_mb,
-      .java_version = plan.java_version,
-      .classpath_entries = plan.classpath_entries,
-      .native_jars = plan.native_jars,
-      .checked_assets = plan.checked_assets,
-      .jvm_argument_count = plan.jvm_argument_count,
-      .game_argument_count = plan.game_argument_count,
-      .authentication_required = plan.authentication_required,
-  };
-}
+LaunchCheck launch_check_of(const install::LaunchPlan& plan) { return plan; }
 
 nlohmann::ordered_json launch_check_json(const LaunchCheck& check) {
   nlohmann::ordered_json out;
-  out["minecraft"] = check.minecraft;
-  out["fabric"] = check.fabric;
+  out["minecraft"] = check.minecraft_version;
+  out["fabric"] = check.fabric_version;
   out["mainClass"] = check.main_class;
   out["ramMb"] = check.ram_mb;
   out["javaVersion"] = check.java_version;

@@ -4,7 +4,6 @@
 // caller's thread (the blocking pool); only the process-wide busy flag guards it;
 // thread-safe.
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -13,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "install/launch_plan.hpp"
-#include "shell/routines/runtime_busy.hpp"
 #include "runtime/installed_profile.hpp"
+#include "shell/routines/runtime_busy.hpp"
 
 namespace vesk::runtime {
 
@@ -33,21 +32,7 @@ template <typename Body>
 }
 
 // The summary of a verified plan: its first eleven fields.
-struct LaunchCheck {
-  std::string minecraft;
-  std::string fabric;
-  std::string main_class;
-  std::uint32_t ram_mb = 0;
-  std::string java_version;
-  std::uint64_t classpath_entries = 0;
-  std::uint64_t native_jars = 0;
-  std::uint64_t checked_assets = 0;
-  std::uint64_t jvm_argument_count = 0;
-  std::uint64_t game_argument_count = 0;
-  bool authentication_required = true;
-
-  bool operator==(const LaunchCheck&) const = default;
-};
+using LaunchCheck = install::LaunchCheck;
 
 [[nodiscard]] LaunchCheck launch_check_of(const install::LaunchPlan& plan);
 

@@ -17,8 +17,8 @@ class LaunchCheckTest : public vesk::testing::InstalledWorldTest {};
 TEST_F(LaunchCheckTest, CompleteProfileAnswersThePlanSummary) {
   const auto check = run_launch_check(root(), settings());
   ASSERT_TRUE(check) << check.error();
-  EXPECT_EQ(check->minecraft, "26.3");
-  EXPECT_EQ(check->fabric, "0.20.1");
+  EXPECT_EQ(check->minecraft_version, "26.3");
+  EXPECT_EQ(check->fabric_version, "0.20.1");
   EXPECT_TRUE(check->authentication_required);
   EXPECT_EQ(check->ram_mb, 4096u);
   EXPECT_EQ(check->java_version, "25.0.1");
