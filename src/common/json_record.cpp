@@ -236,15 +236,9 @@ FieldSpec u32_field(std::string_view key, std::uint32_t& out) { return unsigned_
 
 FieldSpec u64_field(std::string_view key, std::uint64_t& out) { return unsigned_field(key, out, "u64"); }
 
-FieldSpec value_field(std::string_view key, nlohmann::json& out) {
-  return {key, true, store(out, [](JsonCursor& c) { return c.read_value(); })};
-}
-
 FieldSpec sequence_field(std::string_view key, ValueDecoder element) {
   return {key, true, [element = std::move(element)](JsonCursor& c) { return read_sequence(c, element); }};
 }
-
-FieldSpec custom_field(std::string_view key, ValueDecoder decode) { return {key, true, std::move(decode)}; }
 
 std::string describe_unexpected(const nlohmann::json& actual) {
   switch (actual.type()) {

@@ -59,11 +59,8 @@ enum class UnknownFields { ignore, refuse };
 [[nodiscard]] FieldSpec u16_field(std::string_view key, std::uint16_t& out);
 [[nodiscard]] FieldSpec u32_field(std::string_view key, std::uint32_t& out);
 [[nodiscard]] FieldSpec u64_field(std::string_view key, std::uint64_t& out);
-[[nodiscard]] FieldSpec value_field(std::string_view key, nlohmann::json& out);
 // A required array field whose elements go to `element` one by one.
 [[nodiscard]] FieldSpec sequence_field(std::string_view key, ValueDecoder element);
-// Any other required field (a nested record, for instance).
-[[nodiscard]] FieldSpec custom_field(std::string_view key, ValueDecoder decode);
 
 // Already parsed values (command arguments): the same wording, without a position.
 // "string \"x\"", "integer `5`", "floating point `1.5`", "boolean `true`", "null", "sequence", "map".

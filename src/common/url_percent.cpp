@@ -15,8 +15,6 @@ int hex_value(char c) {
 
 }  // namespace
 
-bool is_ascii_hex_digit(char c) { return hex_value(c) >= 0; }
-
 bool in_encode_set(unsigned char byte, EncodeSet set) {
   if (byte < 0x20 || byte > 0x7E) return true;
   const char c = static_cast<char>(byte);

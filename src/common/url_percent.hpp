@@ -28,6 +28,4 @@ void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet 
 // Decodes every "%XX" with two hex digits; anything else stays as it is.
 std::string percent_decode(std::string_view text);
 
-bool is_ascii_hex_digit(char c);
-
 }  // namespace vesk::url::detail
