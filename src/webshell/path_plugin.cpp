@@ -24,12 +24,12 @@ void resolve_directory(Invocation& call) {
 void join(Invocation& call) {
   const auto* args = std::get_if<nlohmann::json>(&call.payload);
   if (!args || !args->is_object() || !args->contains("paths") || !args->at("paths").is_array())
-    return call.reply.reject("invalid args `paths` for command `join`: command join missing required key paths");
+    return call.reply.reject(missing_key_text("join", "paths"));
   std::filesystem::path result;
   for (const nlohmann::json& part : args->at("paths")) {
     if (!part.is_string())
-      return call.reply.reject("invalid args `paths` for command `join`: invalid type: " +
-                               std::string(part.type_name()) + ", expected a string");
+      return call.reply.reject(
+          invalid_args_text("join", "paths", "invalid type: " + std::string(part.type_name()) + ", expected a string"));
     result /= part.get<std::string>();
   }
   call.reply.resolve(result.string());
