@@ -62,7 +62,6 @@ void pump_game_output(int pipe_fd, const std::shared_ptr<SharedLogFile>& log,
   try {
     char buffer[pump_read_buffer_bytes];
     std::string line;
-    bool input_open = true;
     std::size_t start = 0;
     std::size_t end = 0;
     auto flush_line = [&] {
@@ -70,7 +69,7 @@ void pump_game_output(int pipe_fd, const std::shared_ptr<SharedLogFile>& log,
       log->append_line(masked);
       line.clear();
     };
-    while (input_open) {
+    for (;;) {
       if (start == end) {
         const ssize_t n = ::read(pipe_fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;

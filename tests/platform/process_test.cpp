@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -20,6 +21,13 @@ std::unique_ptr<Process> run_shell(const std::string& script, ProcessSpec spec =
   auto started = spawn_process(spec);
   EXPECT_TRUE(started.has_value()) << (started ? "" : started.error().message());
   return std::move(*started);
+}
+
+// Entries of /proc/self/fd (the listing's own descriptor included, the same each time).
+std::size_t open_descriptor_count() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
 }
 
 TEST(SpawnProcess, OutputsIntoGivenDescriptors) {
@@ -43,10 +51,13 @@ TEST(SpawnProcess, OutputsIntoGivenDescriptors) {
 TEST(SpawnProcess, MissingDescriptorIsRefused) {
   ProcessSpec spec;
   spec.program = "/bin/true";
+  spec.stdin_mode = StreamMode::pipe;  // made before the refusal: must not stay open
   spec.stdout_mode = StreamMode::descriptor;
+  const auto open_before = open_descriptor_count();
   auto started = spawn_process(spec);
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(started.error().value(), EBADF);
+  EXPECT_EQ(open_descriptor_count(), open_before) << "no pipe end left behind";
 }
 
 TEST(SpawnProcess, FailuresKeepTheSystemError) {

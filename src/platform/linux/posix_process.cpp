@@ -107,7 +107,10 @@ std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const Pro
   const std::array<StreamMode, 3> modes = {spec.stdin_mode, spec.stdout_mode, spec.stderr_mode};
   const std::array<int, 3> given = {spec.stdin_source, spec.stdout_target, spec.stderr_target};
   for (std::size_t i = 0; i < 3; ++i) {
-    if (modes[i] == StreamMode::descriptor && given[i] < 0) return failed(EBADF);
+    if (modes[i] == StreamMode::descriptor && given[i] < 0) {
+      close_all();  // pipes made for the streams before this one
+      return failed(EBADF);
+    }
     if (modes[i] != StreamMode::pipe) continue;
     if (::pipe2(pipes[i].data(), O_CLOEXEC) != 0) {
       const int error = errno;
