@@ -59,7 +59,8 @@ struct GameSession {
 // The twelve keys in order, nulls written.
 [[nodiscard]] nlohmann::ordered_json game_session_json(const GameSession& session);
 
-// Starts a detached thread running `body`; failure is the thread-start error text.
+// Starts a detached thread running `body` (whatever it throws ends only that thread);
+// failure is the thread-start error text.
 using ThreadStarter = std::function<std::expected<void, std::string>(std::function<void()> body)>;
 [[nodiscard]] std::expected<void, std::string> start_detached_thread(std::function<void()> body);
 
