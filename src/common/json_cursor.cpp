@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/hex_digit.hpp"
 #include "common/json_unexpected.hpp"
 #include "common/utf8.hpp"
 
@@ -18,18 +19,6 @@ bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // Decimal magnitude of a number text whose conversion left the double range: above zero means it
 // overflowed, otherwise it underflowed.
@@ -132,7 +121,7 @@ std::expected<std::uint16_t, JsonError> JsonCursor::parse_hex4() {
   int value = 0;
   bool valid = true;
   for (std::size_t k = 0; k < 4; ++k) {
-    const int digit = hex_value(text_[index_ + k]);
+    const int digit = hex_digit_value(text_[index_ + k]);
     valid = valid && digit >= 0;
     value = value * 16 + std::max(digit, 0);
   }

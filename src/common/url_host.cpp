@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/hex_digit.hpp"
 #include "common/url_idna.hpp"
 #include "common/url_percent.hpp"
 #include "common/utf8.hpp"
@@ -62,18 +63,9 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   constexpr std::uint64_t clamp = std::uint64_t{1} << 33;
   std::uint64_t value = 0;
   for (const char c : input) {
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (radix == 16 && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (radix == 16 && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    if (digit >= radix) return std::nullopt;
-    value = value * radix + digit;
+    const int digit = hex_digit_value(c);
+    if (digit < 0 || static_cast<unsigned>(digit) >= radix) return std::nullopt;
+    value = value * radix + static_cast<unsigned>(digit);
     if (value > clamp) value = clamp;
   }
   return value;
@@ -123,13 +115,6 @@ std::string serialise_ipv4(std::uint32_t address) {
   return out;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 using Ipv6Address = std::array<std::uint16_t, 8>;
 
 std::expected<Ipv6Address, std::string> parse_ipv6(std::string_view input) {
@@ -158,8 +143,8 @@ std::expected<Ipv6Address, std::string> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     std::size_t length = 0;
-    while (length < 4 && !eof() && hex_digit(input[p]) >= 0) {
-      value = value * 0x10 + static_cast<unsigned>(hex_digit(input[p]));
+    while (length < 4 && !eof() && hex_digit_value(input[p]) >= 0) {
+      value = value * 0x10 + static_cast<unsigned>(hex_digit_value(input[p]));
       ++p;
       ++length;
     }
