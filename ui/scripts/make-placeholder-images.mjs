@@ -1,53 +1,7 @@
 // Draws the interface's own placeholder pictures (page icon and default background) as PNG files.
 // Run once: node scripts/make-placeholder-images.mjs
 import { writeFileSync, mkdirSync } from "node:fs";
-import { deflateSync } from "node:zlib";
-
-const crcTable = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-
-function chunk(type, data) {
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  const body = Buffer.concat([Buffer.from(type, "ascii"), data]);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(body));
-  return Buffer.concat([length, body, crc]);
-}
-
-function png(width, height, pixel) {
-  const raw = Buffer.alloc((width * 3 + 1) * height);
-  let offset = 0;
-  for (let y = 0; y < height; y += 1) {
-    raw[offset++] = 0;
-    for (let x = 0; x < width; x += 1) {
-      const [r, g, b] = pixel(x, y);
-      raw[offset++] = r;
-      raw[offset++] = g;
-      raw[offset++] = b;
-    }
-  }
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 2;
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", deflateSync(raw, { level: 9 })),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
-}
+import { encodePng } from "./png.mjs";
 
 const mix = (a, b, f) => Math.round(a + (b - a) * Math.min(1, Math.max(0, f)));
 
@@ -79,5 +33,5 @@ function icon(x, y) {
 }
 
 mkdirSync("public/backgrounds", { recursive: true });
-writeFileSync("public/backgrounds/background.png", png(1672, 941, background));
-writeFileSync("public/wendrel-icon.png", png(1024, 1024, icon));
+writeFileSync("public/backgrounds/background.png", encodePng(1672, 941, background));
+writeFileSync("public/wendrel-icon.png", encodePng(1024, 1024, icon));

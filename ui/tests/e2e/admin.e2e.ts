@@ -1,27 +1,15 @@
 // Platform administration in Chromium against the stand-in, signed in as the administrator.
-import { mkdir, writeFile } from "node:fs/promises";
-import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, TOKEN_B, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { beforeEach, describe, expect, it } from "vitest";
+import { TOKEN_B, eventually, signedInApp, type App } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-const screens = fileURLToPath(new URL("./output/screens/", import.meta.url));
 
-beforeAll(async () => {
-  browser = await launchBrowser();
-  await mkdir(screens, { recursive: true });
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
 beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
   // The administrator's stored language is Czech; these tests read the English texts.
   await standin.world({ preferences: { "acc-2": { language: "en-GB" } } });
 });
@@ -29,7 +17,7 @@ beforeEach(async () => {
 const partner = { kind: "vanilla", host: "h.example", port: 25565, official: false, verificationToken: "t" };
 
 async function adminPage(): Promise<Page> {
-  app = await signedInApp(browser, {
+  app = await signedInApp(suite.browser, {
     before: ({ native }) => {
       native.storedToken = TOKEN_B;
     },

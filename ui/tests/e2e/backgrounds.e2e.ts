@@ -1,26 +1,13 @@
 import { mkdir, rm, truncate, utimes, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { eventually, signedInApp, type App } from "./support/harness";
+import { browserSuite } from "./support/suite";
 import { solidPng } from "./support/png";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
 let app: App | null = null;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 const T0 = new Date("2026-11-01T10:00:00Z");
 const later = (seconds: number) => new Date(T0.getTime() + seconds * 1000);
@@ -56,7 +43,7 @@ function objectUrls(page: Page): Promise<{ created: string[]; revoked: string[] 
 }
 
 async function openSettings(extra?: (page: Page) => Promise<void>): Promise<App> {
-  app = await signedInApp(browser, {
+  app = await signedInApp(suite.browser, {
     before: async ({ page, native }) => {
       await mkdir(native.backgrounds, { recursive: true });
       await recordObjectUrls(page);

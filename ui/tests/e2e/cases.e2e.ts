@@ -1,34 +1,19 @@
 // Tickets (with punishment appeals) and player reports against the stand-in Core API.
-import { mkdir, writeFile } from "node:fs/promises";
-import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, eventually, launchBrowser, signedInApp, type App, type LogEntry } from "./support/harness";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { eventually, signedInApp, type App, type LogEntry } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-const screens = fileURLToPath(new URL("./output/screens/", import.meta.url));
 const TICKETS = "/api/v1/cases/tickets";
 const REPORTS = "/api/v1/cases/reports";
 const MIB = 1_048_576;
 
-beforeAll(async () => {
-  browser = await launchBrowser();
-  await mkdir(screens, { recursive: true });
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
-
 async function openPage(name: "Tickets" | "Reports"): Promise<Page> {
-  app = await signedInApp(browser);
+  app = await signedInApp(suite.browser);
   await app.page.locator(".community-bar .subnav", { hasText: name }).click();
   await app.page.locator(name === "Tickets" ? ".tk-root" : ".rp-root").waitFor();
   return app.page;
@@ -91,7 +76,7 @@ describe("tickets", () => {
       players: { "acc-1": { ban: { punishmentId: 42, reason: "Griefing", duration: "7 days", expiresAt: null } } },
       preferences: { "acc-1": { language: "cs-CZ" } },
     });
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const { page } = app;
     await page.locator(".punishment-screen button").click();
     const detail = page.locator(".tk-detail");

@@ -1,16 +1,15 @@
 // The server catalog in Chromium against the stand-in: selection fallback, search and groups, votes and
 // their cool-down, reports, social links, a failed load and the framed hero.
-import { mkdir, writeFile } from "node:fs/promises";
-import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { beforeEach, describe, expect, it } from "vitest";
+import { eventually, signedInApp, type App } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 import { solidPng } from "./support/png";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-const screens = fileURLToPath(new URL("./output/screens/", import.meta.url));
 
 const base = {
   description: "",
@@ -34,18 +33,7 @@ const servers = [
   { ...base, slug: "alpha", name: "alpha Isles", shortDescription: "Islands.", host: "alpha.example", port: 25565, kind: "modded", votes: 311, keywords: [], status: { state: "maintenance", onlinePlayers: null, maxPlayers: 10 }, background: "https://assets.wendrel.test/background/alpha.jpg" },
 ];
 
-beforeAll(async () => {
-  browser = await launchBrowser();
-  await mkdir(screens, { recursive: true });
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
 beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
   await standin.world({ servers });
 });
 
@@ -53,7 +41,7 @@ const cards = (page: Page) => page.locator(".wd-card h3").allTextContents();
 const card = (page: Page, name: string) => page.locator(".wd-card", { has: page.locator("h3", { hasText: name }) });
 
 async function open(before?: (page: Page) => Promise<void>) {
-  app = await signedInApp(browser, {
+  app = await signedInApp(suite.browser, {
     before: async ({ page, context }) => {
       // Pictures of the asset host come from the test, not the network.
       await context.route("https://assets.wendrel.test/**", (route) => route.fulfill({ status: 404, body: "" }));
@@ -156,7 +144,7 @@ describe("catalog", () => {
 
   it("a failed load shows the note with Try again, which recovers", async () => {
     await standin.override({ method: "GET", path: "/api/v1/wendrel/servers", times: 1, status: 500, body: { error: "down" } });
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const page = app.page;
     await expect.poll(() => page.locator(".wd-catalog [role=alert]").textContent()).toBe("Could not load servers. Try again");
     await page.getByRole("button", { name: "Try again" }).click();
@@ -182,7 +170,7 @@ describe("catalog", () => {
   });
 
   it("at 840 px wide the hero is at least 330 px, the groups follow the type filter and the catalog pads 18 px", async () => {
-    app = await signedInApp(browser, { viewport: { width: 840, height: 900 } });
+    app = await signedInApp(suite.browser, { viewport: { width: 840, height: 900 } });
     const page = app.page;
     await page.locator(".wd-card").first().waitFor();
     expect(await page.locator(".hero").evaluate((element) => getComputedStyle(element).minHeight)).toBe("330px");
@@ -196,7 +184,7 @@ describe("catalog", () => {
   });
 
   it("at 740 px tall the hero's paragraphs are hidden", async () => {
-    app = await signedInApp(browser, { viewport: { width: 1280, height: 740 } });
+    app = await signedInApp(suite.browser, { viewport: { width: 1280, height: 740 } });
     const page = app.page;
     await page.locator(".wd-card").first().waitFor();
     const shown = await page.locator(".hero-content p").evaluateAll((paragraphs) => paragraphs.filter((p) => getComputedStyle(p).display !== "none").length);

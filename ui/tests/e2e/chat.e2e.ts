@@ -1,29 +1,14 @@
 // The server chat and its unread badge against the stand-in Core API and its push channel.
-import { mkdir, writeFile } from "node:fs/promises";
-import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, TOKEN_A, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { TOKEN_A, eventually, signedInApp, type App } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-const screens = fileURLToPath(new URL("./output/screens/", import.meta.url));
 const CHAT = "/api/v1/communication";
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  await mkdir(screens, { recursive: true });
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 async function control(path: string, method = "GET"): Promise<any> {
   const response = await fetch(standin.origin + path, { method, headers: { "Content-Type": "application/json" }, body: method === "GET" ? undefined : "{}" });
@@ -37,7 +22,7 @@ const input = (page: Page) => page.locator(".server-chat-input textarea");
 const sendButton = (page: Page) => page.locator(".server-chat-input button[type=submit]");
 
 async function openChat(): Promise<Page> {
-  app = await signedInApp(browser);
+  app = await signedInApp(suite.browser);
   const { page } = app;
   await page.locator(".community-bar .subnav", { hasText: "Server chat" }).click();
   await page.locator(".server-chat-status.live").waitFor();
@@ -51,7 +36,7 @@ async function sends() {
 describe("unread badge", () => {
   it("shows the count, caps it at 99+, and hides while the chat is open, marking it read", async () => {
     // Four seeded messages; the player has seen two.
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const { page } = app;
     await expect.poll(() => badge(page).textContent(), { timeout: 5_000 }).toBe("2");
     await standin.world({ community: { chat: { readUpTo: { "acc-1": -96 } } } });
@@ -202,7 +187,7 @@ describe("server chat", () => {
 
   it("with no messages and a failing channel, the feed says the chat could not be loaded", async () => {
     await standin.override({ method: "GET", path: CHAT, status: 503, body: {} });
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const { page } = app;
     await page.locator(".community-bar .subnav", { hasText: "Server chat" }).click();
     await page.locator(".server-chat-empty", { hasText: "Chat could not be loaded." }).waitFor();

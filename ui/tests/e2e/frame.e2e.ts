@@ -1,26 +1,17 @@
 import { writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { beforeEach, describe, expect, it } from "vitest";
 import { translate, languages } from "../../src/i18n";
-import { Standin, launchBrowser, signedInApp, type App } from "./support/harness";
+import { signedInApp, type App } from "./support/harness";
+import { browserSuite } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
 
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
 beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
   // The frame is measured without a selected server (no community bar, no hero picture).
   await standin.world({ servers: [] });
 });
@@ -38,7 +29,7 @@ function style(page: Page, selector: string, property: string) {
 
 describe("frame", () => {
   it("at 1280×900 the header is 65 px, the footer 36 px, the page takes the rest and the document never scrolls", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const page = app.page;
     const header = await box(page, ".header");
     const footer = await box(page, ".footer");
@@ -55,7 +46,7 @@ describe("frame", () => {
   });
 
   it("the community bar is 44 px and its label is never displayed", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const page = app.page;
     // The bar appears only with the own server selected; its rules are checked on a bar of the same markup.
     await page.evaluate(() => {
@@ -70,7 +61,7 @@ describe("frame", () => {
   });
 
   it("carries the design tokens on the document root", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const tokens = await app.page.evaluate(() => {
       const root = getComputedStyle(document.documentElement);
       return ["--surface", "--surface-raised", "--border", "--text", "--muted", "--accent"].map((name) => root.getPropertyValue(name).trim());
@@ -81,20 +72,20 @@ describe("frame", () => {
   });
 
   it("at 1050 px wide the navigation drops its icons and the account button shows only the avatar", async () => {
-    app = await signedInApp(browser, { viewport: { width: 1050, height: 900 } });
+    app = await signedInApp(suite.browser, { viewport: { width: 1050, height: 900 } });
     expect(await style(app.page, ".nav svg", "display")).toBe("none");
     expect(await style(app.page, ".account-text", "display")).toBe("none");
     expect(await app.page.locator(".nav").first().textContent()).toBe("Overview");
   });
 
   it("at 840 px wide the studio line disappears and the wordmark is 16 px", async () => {
-    app = await signedInApp(browser, { viewport: { width: 840, height: 900 } });
+    app = await signedInApp(suite.browser, { viewport: { width: 840, height: 900 } });
     expect(await style(app.page, ".footer .studio", "display")).toBe("none");
     expect(await style(app.page, ".wordmark", "font-size")).toBe("16px");
   });
 
   it("at 780 px tall the profile avatar is 60 px and panels use 12 px 16 px padding", async () => {
-    app = await signedInApp(browser, { viewport: { width: 1280, height: 780 } });
+    app = await signedInApp(suite.browser, { viewport: { width: 1280, height: 780 } });
     await app.page.locator("button.account").click();
     await app.page.getByRole("button", { name: "My profile" }).click();
     expect((await box(app.page, ".profile-avatar")).height).toBe(60);
@@ -104,7 +95,7 @@ describe("frame", () => {
   it("keeps five metric columns and two profile columns at every width", async () => {
     for (const width of [1280, 800]) {
       await app?.close();
-      app = await signedInApp(browser, { viewport: { width, height: 900 } });
+      app = await signedInApp(suite.browser, { viewport: { width, height: 900 } });
       await app.page.locator("button.account").click();
       await app.page.getByRole("button", { name: "My profile" }).click();
       const columns = await app.page.evaluate(() => ({
@@ -116,7 +107,7 @@ describe("frame", () => {
   });
 
   it("lifts the width limit on the settings page only", async () => {
-    app = await signedInApp(browser, { viewport: { width: 1800, height: 900 } });
+    app = await signedInApp(suite.browser, { viewport: { width: 1800, height: 900 } });
     await app.page.locator("button.account").click();
     await app.page.getByRole("button", { name: "My profile" }).click();
     expect((await box(app.page, ".page")).width).toBe(1500);
@@ -126,7 +117,7 @@ describe("frame", () => {
   });
 
   it("draws the focus ring for keyboard focus only", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const page = app.page;
     const ring = () => page.evaluate(() => {
       const active = document.activeElement as HTMLElement;
@@ -142,7 +133,7 @@ describe("frame", () => {
 
 describe("navigation and account menu", () => {
   it("moves between pages, marks the current one and closes the menu on navigation", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const page = app.page;
     expect(await page.locator(".nav.active").textContent()).toBe("Overview");
     await page.getByRole("button", { name: "Updates" }).click();
@@ -159,7 +150,7 @@ describe("navigation and account menu", () => {
   });
 
   it("shows the account, the version and the default server name", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const page = app.page;
     expect(await page.locator(".account-text strong").textContent()).toBe("Mira");
     expect(await page.locator(".avatar").textContent()).toBe("M");
@@ -176,7 +167,7 @@ describe("navigation and account menu", () => {
   });
 
   it("loads a page module's stylesheet only when its page is first shown", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const page = app.page;
     const sheets = () => page.evaluate(() => Array.from(document.querySelectorAll('link[rel="stylesheet"]'), (l) => (l as HTMLLinkElement).href.split("/").pop()!));
     expect((await sheets()).some((name) => name.startsWith("Security-"))).toBe(false);
@@ -188,7 +179,7 @@ describe("navigation and account menu", () => {
 
 describe("toasts and the profile photo", () => {
   it("refuses a photo above 5 MiB without a request; a second toast replaces the first and stays 4.5 s", async () => {
-    app = await signedInApp(browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
+    app = await signedInApp(suite.browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
     const page = app.page;
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
     await page.locator("button.account").click();
@@ -213,7 +204,7 @@ describe("toasts and the profile photo", () => {
   });
 
   it("closes a toast with its button", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const page = app.page;
     app.native.on("plugin:opener|open_path", () => {
       throw "no";
@@ -228,7 +219,7 @@ describe("toasts and the profile photo", () => {
 
 describe("languages", () => {
   it("moves through the frame in every language", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const page = app.page;
     for (const { code } of languages) {
       const t = (key: string) => translate(code, key);

@@ -1,32 +1,17 @@
 // The launcher panel against the stand-in native runtime and Core API: play on the own server's hero,
 // the memory setting and the diagnostics on the Settings page.
-import { mkdir, writeFile } from "node:fs/promises";
-import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, TOKEN_A, eventually, launchBrowser, signedInApp, type App, type AppOptions } from "./support/harness";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { TOKEN_A, eventually, signedInApp, type App, type AppOptions } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-const screens = fileURLToPath(new URL("./output/screens/", import.meta.url));
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  await mkdir(screens, { recursive: true });
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 async function open(options: AppOptions = {}): Promise<App> {
-  app = await signedInApp(browser, options);
+  app = await signedInApp(suite.browser, options);
   return app;
 }
 

@@ -1,28 +1,13 @@
 // The news module on the home page and the Updates page against the stand-in Core API.
-import { mkdir, writeFile } from "node:fs/promises";
-import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { eventually, signedInApp, type App } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-const screens = fileURLToPath(new URL("./output/screens/", import.meta.url));
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  await mkdir(screens, { recursive: true });
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 const base = {
   body: "",
@@ -34,7 +19,7 @@ const base = {
 };
 
 async function openUpdates(): Promise<Page> {
-  app = await signedInApp(browser);
+  app = await signedInApp(suite.browser);
   await app.page.locator(".main-nav .nav", { hasText: "Updates" }).click();
   await app.page.locator(".news-module").waitFor();
   return app.page;
@@ -53,7 +38,7 @@ describe("news", () => {
         ],
       },
     });
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const card = app.page.locator(".news-compact .news-card");
     await card.locator("h2", { hasText: "Newest" }).waitFor();
     expect(await card.locator("p").textContent()).toBe(`${"y".repeat(160)}…`);
@@ -71,7 +56,7 @@ describe("news", () => {
 
   it("an article without a publication date ends its small line after the separator", async () => {
     await standin.world({ community: { news: [{ ...base, id: "only", title: "Undated", kind: "Poll" }] } });
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const small = app.page.locator(".news-compact .news-card small");
     await expect.poll(() => small.textContent()).toBe("Poll · ");
   });

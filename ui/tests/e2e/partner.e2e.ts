@@ -1,33 +1,18 @@
 // The partner portal in Chromium against the stand-in: a vanilla registration to publication, the server
 // view's sections, releases, and an image upload through the crop dialog.
-import { mkdir, writeFile } from "node:fs/promises";
-import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { eventually, signedInApp, type App } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 import { pngSize, solidPng } from "./support/png";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-const screens = fileURLToPath(new URL("./output/screens/", import.meta.url));
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  await mkdir(screens, { recursive: true });
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 async function portal(entry: "Add server" | "Partner Portal"): Promise<Page> {
-  app = await signedInApp(browser);
+  app = await signedInApp(suite.browser);
   const page = app.page;
   if (entry === "Add server") {
     await page.getByRole("button", { name: "Add server" }).click();
@@ -227,7 +212,7 @@ describe("partner portal", () => {
   });
 
   it("an upload still running after 45 s fails with the time-out text and keeps the crop open", async () => {
-    app = await signedInApp(browser, {
+    app = await signedInApp(suite.browser, {
       before: async ({ page }) => {
         await page.clock.install();
       },
@@ -260,7 +245,7 @@ describe("partner portal", () => {
   });
 
   it("at 780 px tall portal panels keep 20 px padding; the page scrolls without a scroll bar; the crop frame keeps 5:2", async () => {
-    app = await signedInApp(browser, { viewport: { width: 1280, height: 780 } });
+    app = await signedInApp(suite.browser, { viewport: { width: 1280, height: 780 } });
     const page = app.page;
     await page.getByRole("button", { name: "Add server" }).click();
     await page.locator(".wd-registration").waitFor();

@@ -1,28 +1,17 @@
 // The player pieces against the stand-in Core API: the Minecraft account link, the suspension on the
 // own server's hero, the moderation history and the profile photo.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { eventually, signedInApp, type App } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
 
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
-
 async function open(): Promise<App> {
-  app = await signedInApp(browser);
+  app = await signedInApp(suite.browser);
   return app;
 }
 
@@ -104,7 +93,7 @@ describe("suspension and moderation", () => {
     expect(await blocked.textContent()).toBe("Game access suspended");
     expect(await blocked.isDisabled()).toBe(true);
     expect(await page.locator(".hero .play-button").count()).toBe(0);
-    await page.screenshot({ path: new URL("./output/screens/player-suspended.png", import.meta.url).pathname });
+    await writeFile(`${screens}player-suspended.png`, await page.screenshot());
     await screen.getByRole("button", { name: "Appeal with a ticket" }).click();
     await page.locator(".application.page-tickets").waitFor();
   });

@@ -1,34 +1,19 @@
 // The recruitment page against the stand-in Core API.
-import { mkdir, writeFile } from "node:fs/promises";
-import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { translate } from "../../src/i18n/translate";
-import { Standin, launchBrowser, signedInApp, type App } from "./support/harness";
+import { signedInApp, type App } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-const screens = fileURLToPath(new URL("./output/screens/", import.meta.url));
 const PATH = "/api/v1/workflow/recruitment";
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  await mkdir(screens, { recursive: true });
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 async function openRecruitment(language?: string): Promise<Page> {
   if (language) await standin.world({ preferences: { "acc-1": { language } } });
-  app = await signedInApp(browser);
+  app = await signedInApp(suite.browser);
   await app.page.locator(".community-bar .subnav").nth(2).click();
   await app.page.locator(".rec-root").waitFor();
   return app.page;

@@ -1,29 +1,18 @@
 // The account security page inside the Settings page, against the stand-in Core API.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, TOKEN_A, eventually, launchBrowser, signedInApp, type App } from "./support/harness";
+import { writeFile } from "node:fs/promises";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { TOKEN_A, eventually, signedInApp, type App } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 // The stored preferences decide the interface language once they are read.
 async function openSecurity(language?: string): Promise<Page> {
   if (language) await standin.world({ preferences: { "acc-1": { language } } });
-  app = await signedInApp(browser);
+  app = await signedInApp(suite.browser);
   await app.page.locator(".header-actions .icon-button").click();
   await app.page.locator(".security-module").waitFor();
   return app.page;
@@ -53,7 +42,7 @@ describe("account security", () => {
     expect(deletes[0].authorization).toBe(`Bearer ${TOKEN_A}`);
     // Only the current session is left: nothing else to revoke.
     expect(await revokeOthers(page).isDisabled()).toBe(true);
-    await page.screenshot({ path: new URL("./output/screens/security.png", import.meta.url).pathname });
+    await writeFile(`${screens}security.png`, await page.screenshot());
   });
 
   it("declining the confirmation sends nothing; confirming revokes the others", async () => {

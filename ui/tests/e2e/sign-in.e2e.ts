@@ -1,22 +1,11 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { TOKEN_A, Standin, eventually, launchBrowser, openApp, signedInApp, type App } from "./support/harness";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { TOKEN_A, eventually, openApp, signedInApp, type App } from "./support/harness";
+import { browserSuite } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 const TICKET = "0123456789abcdef".repeat(4);
 const FAILED = "Microsoft sign-in could not be completed.";
@@ -47,7 +36,7 @@ async function polls(): Promise<number> {
 
 // The page clock is installed before load and paused once the page runs, so only runFor moves it.
 async function openWithClock(): Promise<App> {
-  const opened = await openApp(browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
+  const opened = await openApp(suite.browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
   const now = await opened.page.evaluate(() => Date.now());
   await opened.page.clock.pauseAt(now + 1_000);
   return opened;
@@ -55,6 +44,16 @@ async function openWithClock(): Promise<App> {
 
 // Lets real time pass so requests the page sent after a clock step reach the stand-in.
 const settle = (ms = 300) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Poll number `n` goes out `ms` after the previous step: not 100 ms before, and at the mark.
+async function expectPoll(page: Page, n: number, ms: number, label: string) {
+  await settle();
+  await page.clock.runFor(ms - 100);
+  await settle();
+  expect(await polls(), label).toBe(n - 1);
+  await page.clock.runFor(100);
+  await eventually(polls, (count) => count === n);
+}
 
 async function startSignIn(page: Page) {
   await page.getByRole("button", { name: "Sign in with Microsoft" }).click();
@@ -89,7 +88,7 @@ describe("device-code challenge checks", () => {
   }
 
   it("accepts each of the three sign-in hosts", async () => {
-    app = await openApp(browser);
+    app = await openApp(suite.browser);
     for (const host of ["microsoft.com", "www.microsoft.com", "login.microsoftonline.com"]) {
       await answerStart(challenge({ verificationUri: `https://${host}/devicelogin` }));
       await startSignIn(app.page);
@@ -102,7 +101,7 @@ describe("device-code challenge checks", () => {
   });
 
   it("shows the answer's error text for a refused start, else the fixed text", async () => {
-    app = await openApp(browser);
+    app = await openApp(suite.browser);
     await standin.override({ method: "POST", path: "/api/v1/auth/microsoft", times: 1, status: 503, body: { error: "Sign-in is paused." } });
     await startSignIn(app.page);
     await expect.poll(() => app!.page.getByRole("alert").textContent()).toBe("Sign-in is paused.");
@@ -112,7 +111,7 @@ describe("device-code challenge checks", () => {
   });
 
   it("sends the start request without a bearer, with JSON and no-store", async () => {
-    app = await openApp(browser);
+    app = await openApp(suite.browser);
     await answerStart(challenge());
     await startSignIn(app.page);
     await app.page.getByText("ABCD-EFGH").waitFor();
@@ -133,27 +132,11 @@ describe("poll schedule", () => {
     await startSignIn(app.page);
     await app.page.getByText("ABCD-EFGH").waitFor();
 
-    await app.page.clock.runFor(4_900);
-    await settle();
-    expect(await polls(), "before 5 s").toBe(0);
-    await app.page.clock.runFor(100);
-    await eventually(polls, (n) => n === 1);
-
+    await expectPoll(app.page, 1, 5_000, "before 5 s");
     // The answer asked for 12 s.
-    await settle();
-    await app.page.clock.runFor(11_900);
-    await settle();
-    expect(await polls(), "before 12 s").toBe(1);
-    await app.page.clock.runFor(100);
-    await eventually(polls, (n) => n === 2);
-
+    await expectPoll(app.page, 2, 12_000, "before 12 s");
     // No interval in the answer: the challenge's 1 s, raised to the 5 s floor.
-    await settle();
-    await app.page.clock.runFor(4_900);
-    await settle();
-    expect(await polls(), "before the floor").toBe(2);
-    await app.page.clock.runFor(100);
-    await eventually(polls, (n) => n === 3);
+    await expectPoll(app.page, 3, 5_000, "before the floor");
   });
 
   it("a redraw while the code is shown starts the wait again", async () => {
@@ -258,7 +241,7 @@ describe("poll schedule", () => {
   });
 
   it("opens the verification page through the opener", async () => {
-    app = await openApp(browser);
+    app = await openApp(suite.browser);
     await answerStart(challenge({ verificationUri: "https://microsoft.com/devicelogin" }));
     await startSignIn(app.page);
     await app.page.getByRole("button", { name: "Open Microsoft sign-in" }).click();
@@ -313,13 +296,13 @@ describe("completing a sign-in", () => {
 
 describe("restore at start", () => {
   it("a stored token the Core API accepts opens the frame", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     const [me] = await standin.requests("GET", "/api/v1/auth/me");
     expect(me.authorization).toBe(`Bearer ${TOKEN_A}`);
   });
 
   it("401 forgets the token and shows the sign-in view", async () => {
-    app = await openApp(browser, {
+    app = await openApp(suite.browser, {
       before: async ({ native }) => {
         native.storedToken = TOKEN_A;
         await standin.revoke(TOKEN_A);
@@ -340,7 +323,7 @@ describe("restore at start", () => {
   for (const [name, answer] of failures) {
     it(`${name} offers a retry and keeps the stored token`, async () => {
       await standin.override({ method: "GET", path: "/api/v1/auth/me", times: 1, ...answer });
-      app = await openApp(browser, { before: ({ native }) => void (native.storedToken = TOKEN_A) });
+      app = await openApp(suite.browser, { before: ({ native }) => void (native.storedToken = TOKEN_A) });
       await app.page.getByText("Could not restore your sign-in.").waitFor();
       expect(app.native.callsOf("forget_vesk_session"), name).toHaveLength(0);
       expect(app.native.storedToken).toBe(TOKEN_A);
@@ -351,7 +334,7 @@ describe("restore at start", () => {
   }
 
   it("a failing load offers a retry, and the sign-in view from there", async () => {
-    app = await openApp(browser, {
+    app = await openApp(suite.browser, {
       before: ({ native }) =>
         native.on("load_vesk_session", () => {
           throw "The system credential store is unavailable.";
@@ -365,7 +348,7 @@ describe("restore at start", () => {
 
 describe("heartbeat", () => {
   it("a 401 signs out and forgets the token", async () => {
-    app = await signedInApp(browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
+    app = await signedInApp(suite.browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
     await standin.revoke(TOKEN_A);
     await app.page.clock.runFor(30_000);
     await app.page.getByRole("button", { name: "Sign in with Microsoft" }).waitFor();
@@ -373,7 +356,7 @@ describe("heartbeat", () => {
   });
 
   it("a time-out or server error changes nothing", async () => {
-    app = await signedInApp(browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
+    app = await signedInApp(suite.browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
     const held = await standin.override({ method: "GET", path: "/api/v1/auth/me", times: 1, hold: true });
     await standin.override({ method: "GET", path: "/api/v1/auth/me", times: 1, status: 502, body: {} });
     await app.page.clock.runFor(30_000);
@@ -396,7 +379,7 @@ describe("sign-out", () => {
   }
 
   it("both halves succeed: the card returns without a notice", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     await signOut(app.page);
     await app.page.getByRole("button", { name: "Sign in with Microsoft" }).waitFor();
     expect(await app.page.getByRole("alert").count()).toBe(0);
@@ -407,7 +390,7 @@ describe("sign-out", () => {
   });
 
   it("the server half fails: signed out here with the server notice", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     await standin.override({ method: "POST", path: "/api/v1/auth/logout", drop: true });
     await signOut(app.page);
     await app.page.getByText("Signed out on this device. The server could not end the session.").waitFor();
@@ -415,7 +398,7 @@ describe("sign-out", () => {
   });
 
   it("a 401 from the server counts as success", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     await standin.revoke(TOKEN_A);
     await signOut(app.page);
     await app.page.getByRole("button", { name: "Sign in with Microsoft" }).waitFor();
@@ -423,7 +406,7 @@ describe("sign-out", () => {
   });
 
   it("only the local forget fails: signed out without a notice", async () => {
-    app = await signedInApp(browser, {
+    app = await signedInApp(suite.browser, {
       before: ({ native }) =>
         native.on("forget_vesk_session", () => {
           throw "The system credential store is unavailable.";
@@ -435,7 +418,7 @@ describe("sign-out", () => {
   });
 
   it("both halves fail: stays signed in with the notice", async () => {
-    app = await signedInApp(browser, {
+    app = await signedInApp(suite.browser, {
       before: ({ native }) =>
         native.on("forget_vesk_session", () => {
           throw "The system credential store is unavailable.";
@@ -448,7 +431,7 @@ describe("sign-out", () => {
   });
 
   it("signing in again starts on the home page", async () => {
-    app = await signedInApp(browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
+    app = await signedInApp(suite.browser, { before: ({ page }) => page.clock.install({ time: Date.now() }) });
     await app.page.getByRole("button", { name: "Settings" }).first().click();
     await app.page.locator(".application.page-settings").waitFor();
     await signOut(app.page);

@@ -1,28 +1,14 @@
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, eventually, launchBrowser, openApp, type App } from "./support/harness";
+import { describe, expect, it } from "vitest";
+import { eventually, openApp, type App } from "./support/harness";
+import { browserSuite } from "./support/suite";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
 let app: App | null = null;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 const BAR = 'aside[aria-label="Wendrel Vesk update available"]';
 
 async function openOffering(version: string | null, clock = false): Promise<App> {
-  const opened = await openApp(browser, {
+  const opened = await openApp(suite.browser, {
     before: async ({ native, page }) => {
       native.offeredVersion = version;
       if (clock) await page.clock.install({ time: Date.now() });

@@ -104,6 +104,13 @@ export interface AppOptions {
   open?: boolean;
 }
 
+// Every app still open, so that a suite can close what a test left open before the next one starts.
+const openApps = new Set<App>();
+
+export async function closeOpenApps(): Promise<void> {
+  for (const app of [...openApps]) await app.close();
+}
+
 export async function openApp(browser: Browser, options: AppOptions = {}): Promise<App> {
   const context = await browser.newContext({ viewport: options.viewport ?? VIEWPORT });
   const native = await FakeNative.create();
@@ -112,13 +119,16 @@ export async function openApp(browser: Browser, options: AppOptions = {}): Promi
   const app = { context, page, native };
   await options.before?.(app);
   if (options.open !== false) await page.goto(inject("appUrl"));
-  return {
+  const opened: App = {
     ...app,
     async close() {
+      openApps.delete(opened);
       await context.close();
       await native.dispose();
     },
   };
+  openApps.add(opened);
+  return opened;
 }
 
 // Waits until `predicate` holds, polling; for conditions outside the page (logs, call lists).

@@ -1,48 +1,11 @@
 // The stand-in game runtime behind the runtime commands: status, a game or test session with its
 // revision, and the install progress, answered with the records the desktop side sends. Tests change
 // the fields directly or replace a command with FakeNative.on().
-
-export interface RuntimeStatusRecord {
-  os: string;
-  arch: string;
-  root: string;
-  prepared: boolean;
-  java: { path: string; version: string | null; source: string } | null;
-  managedJava: boolean;
-  freeBytes: number | null;
-  ramMb: number;
-  installedVersion: string | null;
-  cindralProfileReady: boolean;
-  managedCindralReady: boolean;
-}
-
-export interface GameSessionRecord {
-  revision: number;
-  phase: string;
-  pid: number | null;
-  startedAtMs: number | null;
-  endedAtMs: number | null;
-  durationMs: number;
-  exitCode: number | null;
-  ramMb: number | null;
-  logPath: string | null;
-  output: string;
-  error: string | null;
-  game: boolean;
-}
-
-export interface InstallProgressRecord {
-  phase: string;
-  current: number;
-  total: number;
-  downloadedBytes: number;
-  fileName: string;
-  remainingBytes: number | null;
-}
+import type { GameSession, InstallProgress, RuntimeStatus } from "../../../src/launcher/types";
 
 const RAM_RANGE = "RAM: 1024–32768 MiB, po 512 MiB.";
 
-export function defaultStatus(): RuntimeStatusRecord {
+export function defaultStatus(): RuntimeStatus {
   return {
     os: "windows",
     arch: "x86_64",
@@ -58,7 +21,7 @@ export function defaultStatus(): RuntimeStatusRecord {
   };
 }
 
-export function idleSession(): GameSessionRecord {
+export function idleSession(): GameSession {
   return {
     revision: 0,
     phase: "idle",
@@ -76,9 +39,9 @@ export function idleSession(): GameSessionRecord {
 }
 
 export class FakeRuntime {
-  status: RuntimeStatusRecord = defaultStatus();
-  session: GameSessionRecord = idleSession();
-  progress: InstallProgressRecord = { phase: "", current: 0, total: 0, downloadedBytes: 0, fileName: "", remainingBytes: null };
+  status: RuntimeStatus = defaultStatus();
+  session: GameSession = idleSession();
+  progress: InstallProgress = { phase: "", current: 0, total: 0, downloadedBytes: 0, fileName: "", remainingBytes: null };
   busy = false;
   private nextPid = 4100;
 
@@ -97,7 +60,7 @@ export class FakeRuntime {
     this.busy = false;
   }
 
-  private start(game: boolean): GameSessionRecord {
+  private start(game: boolean): GameSession {
     const now = Date.now();
     this.busy = true;
     this.session = {
@@ -117,7 +80,7 @@ export class FakeRuntime {
     return this.snapshot();
   }
 
-  snapshot(): GameSessionRecord {
+  snapshot(): GameSession {
     const running = this.session.phase === "running" && this.session.startedAtMs !== null;
     return running ? { ...this.session, durationMs: Date.now() - (this.session.startedAtMs ?? 0) } : { ...this.session };
   }
