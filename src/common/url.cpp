@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "common/ascii_case.hpp"
 #include "common/url_host.hpp"
 #include "common/url_percent.hpp"
 #include "common/utf8.hpp"
@@ -184,9 +185,6 @@ namespace {
 
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
-char ascii_lower(int c) {
-  return static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
-}
 
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
@@ -202,20 +200,10 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(static_cast<unsigned char>(a[i])) != ascii_lower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool is_single_dot_segment(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_single_dot_segment(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
 
 bool is_double_dot_segment(std::string_view s) {
-  return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+  return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
 
 std::unexpected<std::string> failure(std::string_view text) {
@@ -373,7 +361,7 @@ std::expected<void, std::string> Parser::step(int c) {
   switch (state_) {
     case State::scheme_start:
       if (is_ascii_alpha(c)) {
-        buffer_.push_back(ascii_lower(c));
+        buffer_.push_back(ascii_lower(static_cast<char>(c)));
         state_ = State::scheme;
       } else {
         reconsume(State::no_scheme);
@@ -382,7 +370,7 @@ std::expected<void, std::string> Parser::step(int c) {
 
     case State::scheme:
       if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
-        buffer_.push_back(ascii_lower(c));
+        buffer_.push_back(ascii_lower(static_cast<char>(c)));
         return {};
       }
       if (c == ':') {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ascii_case.hpp"
 #include "common/utf8.hpp"
 
 namespace vesk::url::detail {
@@ -22,14 +23,6 @@ bool is_ascii(std::string_view text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-std::string ascii_lowercase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
 }
 
 bool starts_with_ace_prefix(std::string_view label) {

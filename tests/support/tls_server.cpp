@@ -10,9 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstring>
+
+#include "common/ascii_case.hpp"
 
 namespace vesk::testing {
 
@@ -24,12 +25,6 @@ struct TlsServer::Tls {
 };
 
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -121,7 +116,7 @@ std::string hex(std::size_t value) {
 
 std::optional<std::string> ServerRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) return value;
+    if (ascii_iequals(key, name)) return value;
   }
   return std::nullopt;
 }
@@ -237,7 +232,7 @@ std::vector<ServerRequest> TlsServer::log_for_host(std::string_view host) const 
     if (const auto colon = name.rfind(':'); colon != std::string_view::npos && name.find(']', colon) == std::string_view::npos) {
       name = name.substr(0, colon);
     }
-    if (iequals(name, host)) matching.push_back(request);
+    if (ascii_iequals(name, host)) matching.push_back(request);
   }
   return matching;
 }

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <mutex>
 
+#include "common/ascii_case.hpp"
 #include "shell/routines/download_allowlist.hpp"
 
 namespace vesk::routines {
@@ -16,12 +17,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t idle_handles_kept = 16;
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -56,7 +51,7 @@ std::string wire_url(const url::Url& url) {
 
 std::optional<std::string_view> find_header(const HeaderList& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) return std::string_view(value);
+    if (ascii_iequals(key, name)) return std::string_view(value);
   }
   return std::nullopt;
 }
@@ -68,13 +63,13 @@ void redirect_hop(HttpRequest& hop, url::Url target, std::uint16_t status) {
     hop.method = "GET";
     hop.body.reset();
     std::erase_if(hop.headers, [](const auto& header) {
-      return iequals(header.first, "Content-Type") || iequals(header.first, "Content-Length");
+      return ascii_iequals(header.first, "Content-Type") || ascii_iequals(header.first, "Content-Length");
     });
   }
   if (target.origin_text() != hop.url.origin_text()) {
     std::erase_if(hop.headers, [](const auto& header) {
-      return iequals(header.first, "Authorization") || iequals(header.first, "Cookie") ||
-             iequals(header.first, "Proxy-Authorization");
+      return ascii_iequals(header.first, "Authorization") || ascii_iequals(header.first, "Cookie") ||
+             ascii_iequals(header.first, "Proxy-Authorization");
     });
   }
   hop.url = std::move(target);
@@ -289,7 +284,7 @@ std::expected<void, HttpError> configure(CURL* curl, CURLSH* share, const HttpCl
   bool has_content_type = false;
   for (const auto& [name, value] : request.headers) {
     if (!is_token(name) || !is_field_value(value)) return fail("invalid header");
-    if (iequals(name, "Content-Type")) has_content_type = true;
+    if (ascii_iequals(name, "Content-Type")) has_content_type = true;
     if (!headers.add(name + ": " + value)) return fail("out of memory");
   }
   if (request.body) {
