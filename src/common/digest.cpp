@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "common/ascii_case.hpp"
+
 namespace vesk {
 
 struct Hasher::Context {
@@ -96,17 +98,6 @@ std::string to_hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-bool hex_equal_ignore_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
+bool hex_equal_ignore_case(std::string_view a, std::string_view b) { return ascii_iequals(a, b); }
 
 }  // namespace vesk
