@@ -192,6 +192,30 @@ std::expected<void, std::string> start_detached(const std::filesystem::path& ins
   return {};
 }
 
+std::expected<std::filesystem::path, std::string> temp_folder_root(const std::filesystem::path& configured) {
+  if (!configured.empty()) return configured;
+  std::error_code error;
+  std::filesystem::path found = std::filesystem::temp_directory_path(error);
+  if (error) return std::unexpected("cannot find the temporary folder: " + error.message());
+  return found;
+}
+
+// The version the signature's trusted comment names must be the one the endpoint announced.
+std::expected<void, std::string> check_signed_version(const MinisignSignature& signature,
+                                                      const std::string& announced) {
+  auto signed_for = signed_version(signature);
+  if (!signed_for)
+    return std::unexpected(
+        "The update signature does not specify the version it was signed for, which `requireSignedVersion` "
+        "requires. Re-sign and re-publish this release, or disable `requireSignedVersion`.");
+  if (*signed_for != announced)
+    return std::unexpected("The update was signed for version " + *signed_for +
+                           " but the update endpoint announced version " + announced +
+                           ". The endpoint response may have been tampered with to force installing a different "
+                           "release.");
+  return {};
+}
+
 }  // namespace
 
 std::string_view update_platform_key() { return "linux-x86_64"; }
@@ -258,13 +282,9 @@ std::expected<void, std::string> Updater::download_and_install(const UpdateOffer
   auto client = updater_client(environment_, false);
   if (!client) return std::unexpected(client.error());
 
-  std::filesystem::path temp_root = environment_.temp_root;
-  if (temp_root.empty()) {
-    std::error_code error;
-    temp_root = std::filesystem::temp_directory_path(error);
-    if (error) return std::unexpected("cannot find the temporary folder: " + error.message());
-  }
-  auto folder = PrivateFolder::create(temp_root);
+  auto temp_root = temp_folder_root(environment_.temp_root);
+  if (!temp_root) return std::unexpected(temp_root.error());
+  auto folder = PrivateFolder::create(*temp_root);
   if (!folder) return std::unexpected(folder.error());
   const std::filesystem::path partial = folder->path() / "download.part";
   int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -297,16 +317,7 @@ std::expected<void, std::string> Updater::download_and_install(const UpdateOffer
   // Nothing is started unless the file, its trusted comment and its version all check out.
   if (auto verified = verifier->finish(); !verified) return std::unexpected(verified.error());
   if (environment_.settings.require_signed_version) {
-    auto signed_for = signed_version(*signature);
-    if (!signed_for)
-      return std::unexpected(
-          "The update signature does not specify the version it was signed for, which `requireSignedVersion` "
-          "requires. Re-sign and re-publish this release, or disable `requireSignedVersion`.");
-    if (*signed_for != offer.version)
-      return std::unexpected("The update was signed for version " + *signed_for +
-                             " but the update endpoint announced version " + offer.version +
-                             ". The endpoint response may have been tampered with to force installing a different "
-                             "release.");
+    if (auto checked = check_signed_version(*signature, offer.version); !checked) return checked;
   }
   const std::filesystem::path installer = folder->path() / installer_file_name(offer.version);
   std::error_code error;
