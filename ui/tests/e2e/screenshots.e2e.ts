@@ -1,33 +1,19 @@
 // Screenshots of the sign-in card and the signed-in frame at the window size and at the narrow and short
-// breakpoints. Each is written to tests/e2e/output/screens/ and checked loosely against the reviewed
+// breakpoints, and of the main pages at the window size. Each is written to tests/e2e/output/screens/ and checked loosely against the reviewed
 // picture of the same name in tests/e2e/reference/ (same size, not blank); no pixel comparison.
 import { existsSync } from "node:fs";
-import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { readFile, writeFile } from "node:fs/promises";
 import { fileURLToPath } from "node:url";
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { Standin, launchBrowser, openApp, signedInApp, type App } from "./support/harness";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { openApp, signedInApp, VIEWPORT, type App } from "./support/harness";
+import { browserSuite, screens } from "./support/suite";
 import { pngSize } from "./support/png";
 
-const standin = new Standin();
-let browser: Browser;
+const suite = browserSuite();
+const { standin } = suite;
 let app: App | null = null;
-const outputDir = fileURLToPath(new URL("./output/screens/", import.meta.url));
 const referenceDir = fileURLToPath(new URL("./reference/", import.meta.url));
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  await mkdir(outputDir, { recursive: true });
-});
-afterAll(async () => {
-  await app?.close();
-  await browser.close();
-});
-beforeEach(async () => {
-  await app?.close();
-  app = null;
-  await standin.reset();
-});
 
 const sizes = [
   ["window", { width: 1280, height: 900 }],
@@ -36,7 +22,7 @@ const sizes = [
 ] as const;
 
 async function check(name: string, shot: Buffer, viewport: { width: number; height: number }) {
-  await writeFile(`${outputDir}${name}.png`, shot);
+  await writeFile(`${screens}${name}.png`, shot);
   expect(pngSize(shot), name).toEqual(viewport);
   // A blank page compresses to a few kilobytes.
   expect(shot.length, name).toBeGreaterThan(8_000);
@@ -53,13 +39,13 @@ async function check(name: string, shot: Buffer, viewport: { width: number; heig
 describe("screenshots", () => {
   for (const [label, viewport] of sizes) {
     it(`signed-out card, ${label}`, async () => {
-      app = await openApp(browser, { viewport });
+      app = await openApp(suite.browser, { viewport });
       await app.page.getByText("Sign in to WENDREL").waitFor();
       await check(`signed-out-${label}`, await app.page.screenshot(), viewport);
     });
 
     it(`signed-in frame, ${label}`, async () => {
-      app = await signedInApp(browser, { viewport });
+      app = await signedInApp(suite.browser, { viewport });
       await app.page.locator(".hero-content h1").waitFor();
       await app.page.evaluate(() => document.fonts.ready);
       // Let the hero's entry animation finish.
@@ -69,7 +55,7 @@ describe("screenshots", () => {
   }
 
   it("signed-in profile page, window", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     await app.page.locator("button.account").click();
     await app.page.getByRole("button", { name: "My profile" }).click();
     await app.page.locator(".profile-banner").waitFor();
@@ -77,10 +63,65 @@ describe("screenshots", () => {
   });
 
   it("signed-in settings page, window", async () => {
-    app = await signedInApp(browser);
+    app = await signedInApp(suite.browser);
     await app.page.getByRole("button", { name: "Settings" }).first().click();
     await app.page.locator(".background-preview").waitFor();
     await new Promise((resolve) => setTimeout(resolve, 300));
     await check("signed-in-settings-window", await app.page.screenshot(), { width: 1280, height: 900 });
+  });
+});
+
+// Lets entry animations and late pictures settle before the picture is taken.
+async function settled(page: Page) {
+  await page.evaluate(() => document.fonts.ready);
+  await new Promise((resolve) => setTimeout(resolve, 400));
+}
+
+describe("page screenshots, window", () => {
+  const pages: [string, (page: Page) => Promise<void>][] = [
+    ["page-home", async (page) => {
+      await page.locator(".wd-card").first().waitFor();
+    }],
+    ["page-launcher", async (page) => {
+      await page.locator(".header-actions .icon-button").click();
+      await page.locator(".game-settings").scrollIntoViewIfNeeded();
+      await page.locator(".game-settings").getByText("windows · x86_64").waitFor();
+    }],
+    ["page-chat", async (page) => {
+      await page.locator(".community-bar .subnav", { hasText: "Server chat" }).click();
+      await page.locator("article.server-chat-message").first().waitFor();
+    }],
+    ["page-news", async (page) => {
+      await page.locator(".main-nav .nav", { hasText: "Updates" }).click();
+      await page.locator(".news-module .news-card").first().waitFor();
+    }],
+    ["page-tickets", async (page) => {
+      await page.locator(".community-bar .subnav", { hasText: "Tickets" }).click();
+      await page.locator(".tk-root .tk-item").first().waitFor();
+    }],
+    ["page-partner", async (page) => {
+      await page.locator("button.account").click();
+      await page.getByRole("button", { name: "Partner Portal" }).click();
+      await page.getByRole("button", { name: "Lumen Isles · draft" }).click();
+      await page.getByRole("navigation", { name: "Partner sections" }).waitFor();
+    }],
+  ];
+  for (const [name, open] of pages) {
+    it(name, async () => {
+      app = await signedInApp(suite.browser);
+      await open(app.page);
+      await settled(app.page);
+      await check(name, await app.page.screenshot(), VIEWPORT);
+    });
+  }
+
+  it("page-settings-ja", async () => {
+    await standin.world({ preferences: { "acc-1": { language: "ja-JP" } } });
+    app = await signedInApp(suite.browser);
+    await app.page.waitForFunction(() => document.documentElement.lang.startsWith("ja"));
+    await app.page.locator(".header-actions .icon-button").click();
+    await app.page.locator(".background-preview").waitFor();
+    await settled(app.page);
+    await check("page-settings-ja", await app.page.screenshot(), VIEWPORT);
   });
 });
