@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "common/minisign.hpp"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,10 @@ TEST_F(Minisign, AcceptsEveryKeyAndSignatureForm) {
     EXPECT_EQ(parsed->key, reference.key);
     EXPECT_EQ(parsed->key_id, reference.key_id);
   }
-  EXPECT_NE(key_file.find("minisign public key " + reference.key_id_text()), std::string::npos);
+  // The tool names the key id in upper-case hex without leading zeros.
+  std::string id_text = reference.key_id_text();
+  id_text.erase(0, std::min(id_text.find_first_not_of('0'), id_text.size() - 1));
+  EXPECT_NE(key_file.find("minisign public key " + id_text + "\n"), std::string::npos) << key_file;
   const auto from_base64 = MinisignSignature::parse(base64_encode(read_file(dir_ / "hashed.sig")));
   ASSERT_TRUE(from_base64.has_value());
   EXPECT_TRUE(verify_minisign(reference, *from_base64, bytes_of(payload())).has_value());
