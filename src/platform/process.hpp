@@ -70,11 +70,11 @@ class Process {
 };
 
 // Starts the child; the text names the program and the system error on failure.
-[[nodiscard]] std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& spec);
+[[nodiscard]] std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& process_spec);
 
 // The same start, failing with the system's own error (for callers that word the text
 // themselves): ENOENT for a missing program, EACCES for one that may not be run, ...
-[[nodiscard]] std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const ProcessSpec& spec);
+[[nodiscard]] std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const ProcessSpec& process_spec);
 
 // The variables a cleared environment keeps when they are set: display, locale, home.
 std::vector<std::string> kept_environment();

@@ -5,10 +5,10 @@
 namespace vesk::runtime {
 
 platform::ProcessSpec game_command(const std::filesystem::path& java_exe, const platform::EnvLookup& env) {
-  platform::ProcessSpec spec;
-  spec.program = java_exe;
-  spec.env = platform::kept_environment(env);
-  return spec;
+  platform::ProcessSpec process_spec;
+  process_spec.program = java_exe;
+  process_spec.env = platform::kept_environment(env);
+  return process_spec;
 }
 
 std::string java_start_error(const std::error_code& error) {

@@ -10,13 +10,13 @@ namespace vesk::runtime {
 
 std::expected<ChildProcessGuard, std::string> start_game_process(const GameLaunch& launch, std::string_view access_token,
                                                                  const platform::EnvLookup& env) {
-  platform::ProcessSpec spec = game_command(launch.java_exe, env);
-  spec.working_dir = launch.working_folder;
-  spec.args = launch.jvm_arguments;
-  spec.stdin_mode = platform::StreamMode::pipe;
-  spec.stdout_mode = platform::StreamMode::pipe;
-  spec.stderr_mode = platform::StreamMode::pipe;
-  auto spawned = platform::spawn_process(spec);
+  platform::ProcessSpec process_spec = game_command(launch.java_exe, env);
+  process_spec.working_dir = launch.working_folder;
+  process_spec.args = launch.jvm_arguments;
+  process_spec.stdin_mode = platform::StreamMode::pipe;
+  process_spec.stdout_mode = platform::StreamMode::pipe;
+  process_spec.stderr_mode = platform::StreamMode::pipe;
+  auto spawned = platform::spawn_process(process_spec);
   if (!spawned) return std::unexpected(java_start_error(spawned.error()));
   ChildProcessGuard child(std::move(*spawned));
 

@@ -9,11 +9,11 @@ namespace vesk::shell {
 
 const CommandTable& production_command_table() {
   static const CommandTable table = [] {
-    std::vector<CommandSpec> specs;
-    for (auto& spec : session_commands(platform::system_credential_store())) specs.push_back(std::move(spec));
-    for (auto& spec : update_commands()) specs.push_back(std::move(spec));
-    for (auto& spec : runtime_commands()) specs.push_back(std::move(spec));
-    return CommandTable(std::move(specs));
+    std::vector<CommandEntry> entries;
+    for (auto& entry : session_commands(platform::system_credential_store())) entries.push_back(std::move(entry));
+    for (auto& entry : update_commands()) entries.push_back(std::move(entry));
+    for (auto& entry : runtime_commands()) entries.push_back(std::move(entry));
+    return CommandTable(std::move(entries));
   }();
   return table;
 }

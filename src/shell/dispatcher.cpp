@@ -19,24 +19,24 @@ void answer(webshell::Reply& reply, CommandResult result) {
 
 CommandCall view_of(const webshell::Invocation& call) { return CommandCall{call.command, &call.payload, &call.app}; }
 
-void run_in_place(const CommandSpec& spec, webshell::Invocation& call) {
+void run_in_place(const CommandEntry& entry, webshell::Invocation& call) {
   CommandResult result;
   try {
-    result = spec.body(view_of(call));
+    result = entry.body(view_of(call));
   } catch (const std::exception& error) {
     // No exception crosses the command boundary; the main thread must go on.
-    result = std::unexpected("command " + spec.name + " failed: " + error.what());
+    result = std::unexpected("command " + entry.name + " failed: " + error.what());
   } catch (...) {
-    result = std::unexpected("command " + spec.name + " failed");
+    result = std::unexpected("command " + entry.name + " failed");
   }
   answer(call.reply, std::move(result));
 }
 
-void spawn(const CommandSpec& spec, webshell::Invocation& call, BlockingPool& pool) {
+void spawn(const CommandEntry& entry, webshell::Invocation& call, BlockingPool& pool) {
   auto owned = std::make_shared<webshell::Invocation>(std::move(call));
-  if (!spec.reads_arguments) owned->payload = nlohmann::json::object();
-  pool.submit([body = spec.body, owned]() { return body(view_of(*owned)); },
-              [owned, failure_text = spec.job_failure_text](std::expected<CommandResult, std::string> outcome) {
+  if (!entry.reads_arguments) owned->payload = nlohmann::json::object();
+  pool.submit([body = entry.body, owned]() { return body(view_of(*owned)); },
+              [owned, failure_text = entry.job_failure_text](std::expected<CommandResult, std::string> outcome) {
                 if (outcome) {
                   answer(owned->reply, std::move(*outcome));
                 } else {
@@ -48,12 +48,12 @@ void spawn(const CommandSpec& spec, webshell::Invocation& call, BlockingPool& po
 }  // namespace
 
 bool Dispatcher::dispatch(webshell::Invocation& call) const {
-  const CommandSpec* spec = table_.find(call.command);
-  if (spec == nullptr) return false;
-  if (spec->runs == CommandRuns::in_place) {
-    run_in_place(*spec, call);
+  const CommandEntry* entry = table_.find(call.command);
+  if (entry == nullptr) return false;
+  if (entry->runs == CommandRuns::in_place) {
+    run_in_place(*entry, call);
   } else {
-    spawn(*spec, call, pool_);
+    spawn(*entry, call, pool_);
   }
   return true;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/blocking_pool.hpp"
-#include "shell/command_spec.hpp"
+#include "shell/command_entry.hpp"
 #include "webshell/invocation.hpp"
 
 namespace vesk::shell {

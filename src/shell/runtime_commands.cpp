@@ -26,8 +26,8 @@ CommandResult answer_with(std::expected<T, std::string> result, ToJson to_json) 
 
 // A command whose only argument is the application handle and whose body needs the root.
 template <class Body>
-CommandSpec root_command(std::string name, Body body) {
-  return CommandSpec{std::move(name), CommandRuns::blocking_pool, true, std::nullopt,
+CommandEntry root_command(std::string name, Body body) {
+  return CommandEntry{std::move(name), CommandRuns::blocking_pool, true, std::nullopt,
                      with_arguments(
                          [body = std::move(body)](const webshell::AppHandle& app) -> CommandResult {
                            auto root = routines::runtime_root(app.app_data_dir);
@@ -37,8 +37,8 @@ CommandSpec root_command(std::string name, Body body) {
                          arg::app)};
 }
 
-CommandSpec save_ram_command() {
-  return CommandSpec{"runtime_save_ram", CommandRuns::blocking_pool, true, std::nullopt,
+CommandEntry save_ram_command() {
+  return CommandEntry{"runtime_save_ram", CommandRuns::blocking_pool, true, std::nullopt,
                      with_arguments(
                          [](const webshell::AppHandle& app, std::uint32_t ram_mb) -> CommandResult {
                            // The range comes first: nothing is resolved or touched for a bad value.
@@ -51,8 +51,8 @@ CommandSpec save_ram_command() {
                          arg::app, arg::u32("ramMb"))};
 }
 
-CommandSpec play_command() {
-  return CommandSpec{
+CommandEntry play_command() {
+  return CommandEntry{
       "runtime_play", CommandRuns::blocking_pool, true, std::nullopt,
       with_arguments(
           [](const webshell::AppHandle& app, std::string session, std::optional<bool> installed_profile,
@@ -67,8 +67,8 @@ CommandSpec play_command() {
           arg::optional_boolean("managedCindral"), arg::optional_string("serverSlug"))};
 }
 
-CommandSpec selected_version_command() {
-  return CommandSpec{"runtime_selected_version", CommandRuns::in_place, true, std::nullopt,
+CommandEntry selected_version_command() {
+  return CommandEntry{"runtime_selected_version", CommandRuns::in_place, true, std::nullopt,
                      with_arguments(
                          [](const webshell::AppHandle& app, const std::string& slug) -> CommandResult {
                            auto version =
@@ -81,41 +81,41 @@ CommandSpec selected_version_command() {
 
 }  // namespace
 
-std::vector<CommandSpec> runtime_commands() {
-  std::vector<CommandSpec> specs;
-  specs.push_back(root_command("runtime_status", [](const std::filesystem::path& root) -> CommandResult {
+std::vector<CommandEntry> runtime_commands() {
+  std::vector<CommandEntry> entries;
+  entries.push_back(root_command("runtime_status", [](const std::filesystem::path& root) -> CommandResult {
     return runtime::runtime_status_json(runtime::collect_runtime_status(root));
   }));
-  specs.push_back(root_command("runtime_prepare", [](const std::filesystem::path& root) -> CommandResult {
+  entries.push_back(root_command("runtime_prepare", [](const std::filesystem::path& root) -> CommandResult {
     return answer_with(runtime::prepare_runtime(root), runtime::runtime_status_json);
   }));
-  specs.push_back(root_command("runtime_install", [](const std::filesystem::path& root) -> CommandResult {
+  entries.push_back(root_command("runtime_install", [](const std::filesystem::path& root) -> CommandResult {
     return answer_with(runtime::run_runtime_install(root), runtime::runtime_status_json);
   }));
-  specs.push_back(save_ram_command());
-  specs.push_back(root_command("runtime_launch_check", [](const std::filesystem::path& root) -> CommandResult {
+  entries.push_back(save_ram_command());
+  entries.push_back(root_command("runtime_launch_check", [](const std::filesystem::path& root) -> CommandResult {
     return answer_with(runtime::run_launch_check(root), runtime::launch_check_json);
   }));
-  specs.push_back(root_command("runtime_java_probe", [](const std::filesystem::path& root) -> CommandResult {
+  entries.push_back(root_command("runtime_java_probe", [](const std::filesystem::path& root) -> CommandResult {
     return answer_with(runtime::run_java_probe(root), runtime::java_probe_json);
   }));
-  specs.push_back(play_command());
+  entries.push_back(play_command());
   // Reads nothing of its call: the dispatcher drops the arguments unread.
-  specs.push_back(CommandSpec{"runtime_session_stop", CommandRuns::blocking_pool, false, std::nullopt,
+  entries.push_back(CommandEntry{"runtime_session_stop", CommandRuns::blocking_pool, false, std::nullopt,
                               [](const CommandCall&) -> CommandResult {
                                 return answer_with(runtime::stop_game_session(), runtime::game_session_json);
                               }});
-  specs.push_back(runtime_session_start_command());
-  specs.push_back(CommandSpec{"runtime_session_status", CommandRuns::in_place, true, std::nullopt,
+  entries.push_back(runtime_session_start_command());
+  entries.push_back(CommandEntry{"runtime_session_status", CommandRuns::in_place, true, std::nullopt,
                               [](const CommandCall&) -> CommandResult {
                                 return answer_with(runtime::runtime_session_status(), runtime::game_session_json);
                               }});
-  specs.push_back(CommandSpec{"runtime_install_progress", CommandRuns::in_place, true, std::nullopt,
+  entries.push_back(CommandEntry{"runtime_install_progress", CommandRuns::in_place, true, std::nullopt,
                               [](const CommandCall&) -> CommandResult {
                                 return runtime::install_progress_record(runtime::read_install_progress());
                               }});
-  specs.push_back(selected_version_command());
-  return specs;
+  entries.push_back(selected_version_command());
+  return entries;
 }
 
 }  // namespace vesk::shell

@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "shell/command_spec.hpp"
+#include "shell/command_entry.hpp"
 
 namespace vesk::shell {
 
-[[nodiscard]] std::vector<CommandSpec> runtime_commands();
+[[nodiscard]] std::vector<CommandEntry> runtime_commands();
 
 // runtime_session_start on its own (its body's header is kept apart from the others').
-[[nodiscard]] CommandSpec runtime_session_start_command();
+[[nodiscard]] CommandEntry runtime_session_start_command();
 
 }  // namespace vesk::shell

@@ -4,8 +4,8 @@
 
 namespace vesk::shell {
 
-CommandSpec runtime_session_start_command() {
-  return CommandSpec{"runtime_session_start", CommandRuns::in_place, true, std::nullopt,
+CommandEntry runtime_session_start_command() {
+  return CommandEntry{"runtime_session_start", CommandRuns::in_place, true, std::nullopt,
                      with_arguments(
                          [](const webshell::AppHandle& app, bool fail) -> CommandResult {
                            // The root's failure is answered only once the busy flag is taken.

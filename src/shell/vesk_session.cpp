@@ -56,12 +56,12 @@ std::expected<void, std::string> forget_session_token(platform::CredentialStore&
   return delete_session_entry(store, entry);
 }
 
-std::vector<CommandSpec> session_commands(platform::CredentialStore& store) {
+std::vector<CommandEntry> session_commands(platform::CredentialStore& store) {
   platform::CredentialStore* target = &store;
   const std::string failure(store_unavailable_text);
-  std::vector<CommandSpec> specs;
+  std::vector<CommandEntry> entries;
 
-  specs.push_back(CommandSpec{
+  entries.push_back(CommandEntry{
       "load_vesk_session", CommandRuns::blocking_pool, true, failure,
       with_arguments(
           [target](const webshell::AppHandle&) -> CommandResult {
@@ -71,7 +71,7 @@ std::vector<CommandSpec> session_commands(platform::CredentialStore& store) {
           },
           arg::app)});
 
-  specs.push_back(CommandSpec{
+  entries.push_back(CommandEntry{
       "save_vesk_session", CommandRuns::blocking_pool, true, failure,
       with_arguments(
           [target](const webshell::AppHandle&, const std::optional<std::string>& token) -> CommandResult {
@@ -83,7 +83,7 @@ std::vector<CommandSpec> session_commands(platform::CredentialStore& store) {
           },
           arg::app, arg::optional_string("token"))});
 
-  specs.push_back(CommandSpec{
+  entries.push_back(CommandEntry{
       "forget_vesk_session", CommandRuns::blocking_pool, true, failure,
       with_arguments(
           [target](const webshell::AppHandle&, const std::string& token) -> CommandResult {
@@ -94,7 +94,7 @@ std::vector<CommandSpec> session_commands(platform::CredentialStore& store) {
           },
           arg::app, arg::string("token"))});
 
-  return specs;
+  return entries;
 }
 
 }  // namespace vesk::shell

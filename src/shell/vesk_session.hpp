@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/credential_store.hpp"
-#include "shell/command_spec.hpp"
+#include "shell/command_entry.hpp"
 
 namespace vesk::shell {
 
@@ -42,6 +42,6 @@ struct SessionEntry {
 
 // load_vesk_session, save_vesk_session and forget_vesk_session on `store`, which must outlive
 // the table they join.
-[[nodiscard]] std::vector<CommandSpec> session_commands(platform::CredentialStore& store);
+[[nodiscard]] std::vector<CommandEntry> session_commands(platform::CredentialStore& store);
 
 }  // namespace vesk::shell

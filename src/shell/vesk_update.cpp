@@ -182,11 +182,11 @@ std::string installer_file_name(std::string_view version) {
 }
 
 std::expected<void, std::string> start_detached(const std::filesystem::path& installer) {
-  platform::ProcessSpec spec;
-  spec.program = installer;
-  spec.env = platform::kept_environment();
-  spec.working_dir = installer.parent_path();
-  auto process = platform::start_process(spec);
+  platform::ProcessSpec process_spec;
+  process_spec.program = installer;
+  process_spec.env = platform::kept_environment();
+  process_spec.working_dir = installer.parent_path();
+  auto process = platform::start_process(process_spec);
   if (!process) return std::unexpected(process.error());
   (*process)->detach();
   return {};
@@ -385,9 +385,9 @@ std::expected<void, std::string> install_vesk_update(const webshell::AppHandle& 
   return updater.download_and_install(**offer);
 }
 
-std::vector<CommandSpec> update_commands() {
-  std::vector<CommandSpec> specs;
-  specs.push_back(CommandSpec{
+std::vector<CommandEntry> update_commands() {
+  std::vector<CommandEntry> entries;
+  entries.push_back(CommandEntry{
       "check_vesk_update", CommandRuns::blocking_pool, true, std::nullopt,
       with_arguments(
           [](const webshell::AppHandle& app) -> CommandResult {
@@ -396,7 +396,7 @@ std::vector<CommandSpec> update_commands() {
             return value_or_null(*offered);
           },
           arg::app)});
-  specs.push_back(CommandSpec{
+  entries.push_back(CommandEntry{
       "install_vesk_update", CommandRuns::blocking_pool, true, std::nullopt,
       with_arguments(
           [](const webshell::AppHandle& app, const std::string& expected_version) -> CommandResult {
@@ -405,7 +405,7 @@ std::vector<CommandSpec> update_commands() {
             return nlohmann::ordered_json(nullptr);
           },
           arg::app, arg::string("expectedVersion"))});
-  return specs;
+  return entries;
 }
 
 }  // namespace vesk::shell

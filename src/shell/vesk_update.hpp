@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/command_spec.hpp"
+#include "shell/command_entry.hpp"
 #include "shell/routines/http_client.hpp"
 #include "webshell/invocation.hpp"
 #include "webshell/plugin.hpp"
@@ -104,6 +104,6 @@ void set_updater_environment(UpdaterEnvironment environment);
 
 // The dispatcher's entries for the two commands: `check_vesk_update` {app} answering the
 // offered version or null, and `install_vesk_update` {app, expectedVersion} answering null.
-[[nodiscard]] std::vector<CommandSpec> update_commands();
+[[nodiscard]] std::vector<CommandEntry> update_commands();
 
 }  // namespace vesk::shell

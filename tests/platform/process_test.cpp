@@ -15,10 +15,10 @@ namespace {
 
 using vesk::testing::TempTree;
 
-std::unique_ptr<Process> run_shell(const std::string& script, ProcessSpec spec = {}) {
-  spec.program = "/bin/sh";
-  spec.args = {"-c", script};
-  auto started = spawn_process(spec);
+std::unique_ptr<Process> run_shell(const std::string& script, ProcessSpec process_spec = {}) {
+  process_spec.program = "/bin/sh";
+  process_spec.args = {"-c", script};
+  auto started = spawn_process(process_spec);
   EXPECT_TRUE(started.has_value()) << (started ? "" : started.error().message());
   return std::move(*started);
 }
@@ -36,12 +36,12 @@ TEST(SpawnProcess, OutputsIntoGivenDescriptors) {
   const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  ProcessSpec spec;
-  spec.stdout_mode = StreamMode::descriptor;
-  spec.stdout_target = fd;
-  spec.stderr_mode = StreamMode::descriptor;
-  spec.stderr_target = copy;
-  auto child = run_shell("echo out; echo err >&2", spec);
+  ProcessSpec process_spec;
+  process_spec.stdout_mode = StreamMode::descriptor;
+  process_spec.stdout_target = fd;
+  process_spec.stderr_mode = StreamMode::descriptor;
+  process_spec.stderr_target = copy;
+  auto child = run_shell("echo out; echo err >&2", process_spec);
   ::close(fd);
   ::close(copy);
   ASSERT_TRUE(child->wait().has_value());
@@ -49,24 +49,24 @@ TEST(SpawnProcess, OutputsIntoGivenDescriptors) {
 }
 
 TEST(SpawnProcess, MissingDescriptorIsRefused) {
-  ProcessSpec spec;
-  spec.program = "/bin/true";
-  spec.stdin_mode = StreamMode::pipe;  // made before the refusal: must not stay open
-  spec.stdout_mode = StreamMode::descriptor;
+  ProcessSpec process_spec;
+  process_spec.program = "/bin/true";
+  process_spec.stdin_mode = StreamMode::pipe;  // made before the refusal: must not stay open
+  process_spec.stdout_mode = StreamMode::descriptor;
   const auto open_before = open_descriptor_count();
-  auto started = spawn_process(spec);
+  auto started = spawn_process(process_spec);
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(started.error().value(), EBADF);
   EXPECT_EQ(open_descriptor_count(), open_before) << "no pipe end left behind";
 }
 
 TEST(SpawnProcess, FailuresKeepTheSystemError) {
-  ProcessSpec spec;
-  spec.program = "/nonexistent/java.exe";
-  auto spawned = spawn_process(spec);
+  ProcessSpec process_spec;
+  process_spec.program = "/nonexistent/java.exe";
+  auto spawned = spawn_process(process_spec);
   ASSERT_FALSE(spawned.has_value());
   EXPECT_EQ(spawned.error().value(), ENOENT);
-  auto started = start_process(spec);
+  auto started = start_process(process_spec);
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(started.error(), "cannot start /nonexistent/java.exe: No such file or directory (os error 2)");
 }
@@ -78,10 +78,10 @@ TEST(SpawnProcess, ChildGetsOnlyTheStandardDescriptorsAndItsFolder) {
   const int leaked = ::dup2(opened, 57);
   ::close(opened);
   ASSERT_EQ(leaked, 57);
-  ProcessSpec spec;
-  spec.working_dir = tree.root();
-  spec.stdout_mode = StreamMode::pipe;
-  auto child = run_shell("pwd; ls /proc/self/fd", spec);
+  ProcessSpec process_spec;
+  process_spec.working_dir = tree.root();
+  process_spec.stdout_mode = StreamMode::pipe;
+  auto child = run_shell("pwd; ls /proc/self/fd", process_spec);
   ::close(leaked);
   std::string out;
   char buffer[512];

@@ -62,15 +62,15 @@ class BootstrapTest : public ::testing::Test {
   }
 
   JavaRun run(const std::string& input, std::vector<std::string> extra_jvm = {}, std::vector<std::string> extra_args = {}) {
-    platform::ProcessSpec spec;
-    spec.program = *java_home / "bin/java";
-    spec.args = std::move(extra_jvm);
+    platform::ProcessSpec process_spec;
+    process_spec.program = *java_home / "bin/java";
+    process_spec.args = std::move(extra_jvm);
 #ifdef VESK_GAME_STUB_CLASSES
-    spec.args.insert(spec.args.end(), {"-cp", tree.root().string() + ":" + VESK_GAME_STUB_CLASSES, "PoltaruGameBootstrap"});
+    process_spec.args.insert(process_spec.args.end(), {"-cp", tree.root().string() + ":" + VESK_GAME_STUB_CLASSES, "PoltaruGameBootstrap"});
 #endif
-    spec.args.insert(spec.args.end(), extra_args.begin(), extra_args.end());
-    spec.stdin_mode = spec.stdout_mode = spec.stderr_mode = platform::StreamMode::pipe;
-    auto process = platform::start_process(spec);
+    process_spec.args.insert(process_spec.args.end(), extra_args.begin(), extra_args.end());
+    process_spec.stdin_mode = process_spec.stdout_mode = process_spec.stderr_mode = platform::StreamMode::pipe;
+    auto process = platform::start_process(process_spec);
     EXPECT_TRUE(process.has_value());
     JavaRun result;
     std::thread out([&] { result.out = read_all((*process)->stdout_fd()); });

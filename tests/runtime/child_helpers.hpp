@@ -25,10 +25,10 @@ namespace vesk::testing {
 inline const bool sigpipe_ignored = (std::signal(SIGPIPE, SIG_IGN), true);
 
 inline runtime::ChildProcessGuard shell_child(const std::string& script) {
-  platform::ProcessSpec spec;
-  spec.program = "/bin/sh";
-  spec.args = {"-c", script};
-  auto started = platform::start_process(spec);
+  platform::ProcessSpec process_spec;
+  process_spec.program = "/bin/sh";
+  process_spec.args = {"-c", script};
+  auto started = platform::start_process(process_spec);
   EXPECT_TRUE(started.has_value()) << (started ? "" : started.error());
   return runtime::ChildProcessGuard(std::move(*started));
 }

@@ -22,9 +22,9 @@ using vesk::testing::TempTree;
 const std::string cut_text = "\n[Výpis zkrácen; celý výstup v logu]";
 
 platform::ProcessSpec shell_command(const std::string& script) {
-  auto spec = game_command("/bin/sh");
-  spec.args = {"-c", script};
-  return spec;
+  auto process_spec = game_command("/bin/sh");
+  process_spec.args = {"-c", script};
+  return process_spec;
 }
 
 class JavaProbeTest : public vesk::testing::InstalledWorldTest {

@@ -45,13 +45,13 @@ struct FakeGame {
 };
 
 FakeGame start_fake_game(std::vector<std::string> options) {
-  platform::ProcessSpec spec;
-  spec.program = VESK_FAKE_GAME;
-  spec.args = std::move(options);
-  spec.env = platform::kept_environment();
-  spec.stdout_mode = platform::StreamMode::pipe;
-  spec.stderr_mode = platform::StreamMode::inherit;
-  auto started = platform::start_process(spec);
+  platform::ProcessSpec process_spec;
+  process_spec.program = VESK_FAKE_GAME;
+  process_spec.args = std::move(options);
+  process_spec.env = platform::kept_environment();
+  process_spec.stdout_mode = platform::StreamMode::pipe;
+  process_spec.stderr_mode = platform::StreamMode::inherit;
+  auto started = platform::start_process(process_spec);
   EXPECT_TRUE(started.has_value());
   FakeGame game{std::move(*started), {}};
   EXPECT_TRUE(game.wait_for("ready\n")) << game.output;

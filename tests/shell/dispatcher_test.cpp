@@ -31,26 +31,26 @@ ordered_json as_json(const std::optional<T>& value) {
 
 // Echoes the decoded value back, so a case sees exactly what decoding produced.
 template <class Decoder>
-CommandSpec echo(std::string name, CommandRuns runs, Decoder decoder) {
-  return CommandSpec{std::move(name), runs, true, std::nullopt,
+CommandEntry echo(std::string name, CommandRuns runs, Decoder decoder) {
+  return CommandEntry{std::move(name), runs, true, std::nullopt,
                      with_arguments([](const auto& value) -> CommandResult { return as_json(value); }, decoder)};
 }
 
 CommandTable decoding_table(CommandRuns runs) {
-  std::vector<CommandSpec> specs;
-  specs.push_back(echo("t_bool", runs, arg::boolean("v")));
-  specs.push_back(echo("t_u32", runs, arg::u32("v")));
-  specs.push_back(echo("t_string", runs, arg::string("v")));
-  specs.push_back(echo("t_opt_bool", runs, arg::optional_boolean("v")));
-  specs.push_back(echo("t_opt_string", runs, arg::optional_string("v")));
-  specs.push_back(CommandSpec{
+  std::vector<CommandEntry> entries;
+  entries.push_back(echo("t_bool", runs, arg::boolean("v")));
+  entries.push_back(echo("t_u32", runs, arg::u32("v")));
+  entries.push_back(echo("t_string", runs, arg::string("v")));
+  entries.push_back(echo("t_opt_bool", runs, arg::optional_boolean("v")));
+  entries.push_back(echo("t_opt_string", runs, arg::optional_string("v")));
+  entries.push_back(CommandEntry{
       "t_order", runs, true, std::nullopt,
       with_arguments(
           [](const webshell::AppHandle& app, const std::string&, std::uint32_t, std::optional<bool>) -> CommandResult {
             return ordered_json(app.identifier);
           },
           arg::app, arg::string("session"), arg::u32("ramMb"), arg::optional_boolean("fail"))});
-  return CommandTable(std::move(specs));
+  return CommandTable(std::move(entries));
 }
 
 std::string invalid(std::string_view command, std::string_view reason) {
@@ -166,11 +166,11 @@ TEST(Dispatcher, ProductionTableHoldsOnlyTheWiredCommands) {
   };
   EXPECT_EQ(table.size(), wired.size());
   for (const auto& [name, runs] : wired) {
-    const CommandSpec* spec = table.find(name);
-    ASSERT_NE(spec, nullptr) << name;
-    EXPECT_EQ(spec->runs, runs) << name;
+    const CommandEntry* entry = table.find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->runs, runs) << name;
     // Only the session stop reads nothing of its call.
-    EXPECT_EQ(spec->reads_arguments, std::string_view(name) != "runtime_session_stop") << name;
+    EXPECT_EQ(entry->reads_arguments, std::string_view(name) != "runtime_session_stop") << name;
   }
   auto log = std::make_shared<AnswerLog>();
   auto call = make_call("LOAD_VESK_SESSION", json::object(), log);
@@ -184,7 +184,7 @@ TEST(Dispatcher, TwoSlowSpawnedCallsRunAtTheSameTime) {
   std::condition_variable changed;
   int inside = 0;
   std::vector<std::pair<Clock::time_point, Clock::time_point>> spans;
-  CommandTable table({CommandSpec{"t_slow", CommandRuns::blocking_pool, true, std::nullopt,
+  CommandTable table({CommandEntry{"t_slow", CommandRuns::blocking_pool, true, std::nullopt,
                                   [&](const CommandCall&) -> CommandResult {
                                     const auto start = Clock::now();
                                     std::unique_lock lock(mutex);
@@ -221,10 +221,10 @@ TEST(Dispatcher, TwoSlowSpawnedCallsRunAtTheSameTime) {
 TEST(Dispatcher, ThrowingBodiesStillAnswerOnce) {
   const CommandBody throws = [](const CommandCall&) -> CommandResult { throw std::runtime_error("boom"); };
   CommandTable table({
-      CommandSpec{"t_throw_pool", CommandRuns::blocking_pool, true, std::nullopt, throws},
-      CommandSpec{"t_throw_pool_own_text", CommandRuns::blocking_pool, true, std::string("own text"), throws},
-      CommandSpec{"t_throw_here", CommandRuns::in_place, true, std::nullopt, throws},
-      CommandSpec{"t_error", CommandRuns::blocking_pool, true, std::string("own text"),
+      CommandEntry{"t_throw_pool", CommandRuns::blocking_pool, true, std::nullopt, throws},
+      CommandEntry{"t_throw_pool_own_text", CommandRuns::blocking_pool, true, std::string("own text"), throws},
+      CommandEntry{"t_throw_here", CommandRuns::in_place, true, std::nullopt, throws},
+      CommandEntry{"t_error", CommandRuns::blocking_pool, true, std::string("own text"),
                   [](const CommandCall&) -> CommandResult { return std::unexpected(std::string("runtime_busy")); }},
   });
   BlockingPool pool;
@@ -257,7 +257,7 @@ TEST(Dispatcher, ThrowingBodiesStillAnswerOnce) {
 
 TEST(Dispatcher, CommandThatReadsNothingGetsNoArguments) {
   std::promise<json> seen;
-  CommandTable table({CommandSpec{"t_stop", CommandRuns::blocking_pool, false, std::nullopt,
+  CommandTable table({CommandEntry{"t_stop", CommandRuns::blocking_pool, false, std::nullopt,
                                   [&](const CommandCall& call) -> CommandResult {
                                     seen.set_value(std::get<json>(*call.payload));
                                     return ordered_json(nullptr);
@@ -276,13 +276,13 @@ TEST(Dispatcher, CallsQueuedAtPoolShutdownAreRejected) {
   std::promise<void> release;
   auto released = release.get_future().share();
   std::promise<void> started;
-  CommandTable table({CommandSpec{"t_block", CommandRuns::blocking_pool, true, std::nullopt,
+  CommandTable table({CommandEntry{"t_block", CommandRuns::blocking_pool, true, std::nullopt,
                                   [&](const CommandCall&) -> CommandResult {
                                     started.set_value();
                                     released.wait();
                                     return ordered_json(1);
                                   }},
-                      CommandSpec{"t_quick", CommandRuns::blocking_pool, true, std::nullopt,
+                      CommandEntry{"t_quick", CommandRuns::blocking_pool, true, std::nullopt,
                                   [](const CommandCall&) -> CommandResult { return ordered_json(2); }}});
   auto blocked = std::make_shared<AnswerLog>();
   auto queued = std::make_shared<AnswerLog>();

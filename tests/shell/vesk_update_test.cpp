@@ -40,13 +40,13 @@ std::string read_text(const fs::path& path) {
 
 // Runs a tool to completion; its exit code (-1 when it could not start).
 int run_tool(const std::string& program, std::vector<std::string> args, const fs::path& cwd) {
-  platform::ProcessSpec spec;
-  spec.program = program;
-  spec.args = std::move(args);
-  spec.env = {"PATH=/usr/bin:/bin", "HOME=" + cwd.string()};
-  spec.working_dir = cwd;
-  spec.stderr_mode = platform::StreamMode::inherit;
-  auto process = platform::start_process(spec);
+  platform::ProcessSpec process_spec;
+  process_spec.program = program;
+  process_spec.args = std::move(args);
+  process_spec.env = {"PATH=/usr/bin:/bin", "HOME=" + cwd.string()};
+  process_spec.working_dir = cwd;
+  process_spec.stderr_mode = platform::StreamMode::inherit;
+  auto process = platform::start_process(process_spec);
   if (!process) return -1;
   auto exit = (*process)->wait();
   return exit && exit->code ? *exit->code : -1;
@@ -389,27 +389,27 @@ TEST_F(UpdateTest, AMovedOfferAnswersUpdateChanged) {
 TEST_F(UpdateTest, TheDispatcherEntriesDecodeTheirArgumentsAndAnswer) {
   install_environment(key_);
   serve_manifest("0.1.61", sign(installer_, key_, comment_for("0.1.61"), false));
-  std::vector<CommandSpec> specs = update_commands();
-  ASSERT_EQ(specs.size(), 2u);
-  EXPECT_EQ(specs[0].name, "check_vesk_update");
-  EXPECT_EQ(specs[1].name, "install_vesk_update");
+  std::vector<CommandEntry> entries = update_commands();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "check_vesk_update");
+  EXPECT_EQ(entries[1].name, "install_vesk_update");
   webshell::AppHandle handle = app();
-  auto run = [&](const CommandSpec& spec, nlohmann::json args) {
+  auto run = [&](const CommandEntry& entry, nlohmann::json args) {
     std::variant<nlohmann::json, webshell::Bytes> payload = std::move(args);
-    return spec.body(CommandCall{spec.name, &payload, &handle});
+    return entry.body(CommandCall{entry.name, &payload, &handle});
   };
-  auto offered = run(specs[0], nlohmann::json::object());
+  auto offered = run(entries[0], nlohmann::json::object());
   ASSERT_TRUE(offered) << offered.error();
   EXPECT_EQ(*offered, "0.1.61");
-  auto missing = run(specs[1], nlohmann::json::object());
+  auto missing = run(entries[1], nlohmann::json::object());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
             "invalid args `expectedVersion` for command `install_vesk_update`: command install_vesk_update missing "
             "required key expectedVersion");
-  auto changed = run(specs[1], {{"expectedVersion", "0.1.62"}});
+  auto changed = run(entries[1], {{"expectedVersion", "0.1.62"}});
   ASSERT_FALSE(changed);
   EXPECT_EQ(changed.error(), "update_changed");
-  auto installed = run(specs[1], {{"expectedVersion", "0.1.61"}});
+  auto installed = run(entries[1], {{"expectedVersion", "0.1.61"}});
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(*installed, nullptr);
   EXPECT_TRUE(exited_);

@@ -84,9 +84,9 @@ export class Overrides {
     this.held = new Map();
   }
 
-  add(spec) {
-    const id = spec.id ?? `o${this.nextId++}`;
-    this.list.push({ ...spec, id, used: 0 });
+  add(rule) {
+    const id = rule.id ?? `o${this.nextId++}`;
+    this.list.push({ ...rule, id, used: 0 });
     return id;
   }
 

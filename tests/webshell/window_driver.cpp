@@ -125,11 +125,11 @@ std::expected<LoopbackAnswer, std::string> loopback_request(std::uint16_t port, 
 }
 
 std::expected<std::unique_ptr<XvfbDisplay>, std::string> XvfbDisplay::start() {
-  platform::ProcessSpec spec;
-  spec.program = "/usr/bin/Xvfb";
-  spec.args = {"-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"};
-  spec.stdout_mode = platform::StreamMode::pipe;
-  auto process = platform::start_process(spec);
+  platform::ProcessSpec process_spec;
+  process_spec.program = "/usr/bin/Xvfb";
+  process_spec.args = {"-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"};
+  process_spec.stdout_mode = platform::StreamMode::pipe;
+  auto process = platform::start_process(process_spec);
   if (!process) return std::unexpected(process.error());
   auto display = std::unique_ptr<XvfbDisplay>(new XvfbDisplay());
   display->server_ = std::move(*process);
@@ -176,13 +176,13 @@ std::vector<std::string> window_test_env(const std::string& display, const std::
 std::expected<std::unique_ptr<WebDriver>, std::string> WebDriver::start(std::vector<std::string> env) {
   auto driver = std::unique_ptr<WebDriver>(new WebDriver());
   driver->port_ = free_port();
-  platform::ProcessSpec spec;
-  spec.program = "/usr/bin/WebKitWebDriver";
-  spec.args = {"--port=" + std::to_string(driver->port_)};
-  spec.env = std::move(env);
-  spec.stdout_mode = platform::StreamMode::null;
-  spec.stderr_mode = platform::StreamMode::inherit;
-  auto process = platform::start_process(spec);
+  platform::ProcessSpec process_spec;
+  process_spec.program = "/usr/bin/WebKitWebDriver";
+  process_spec.args = {"--port=" + std::to_string(driver->port_)};
+  process_spec.env = std::move(env);
+  process_spec.stdout_mode = platform::StreamMode::null;
+  process_spec.stderr_mode = platform::StreamMode::inherit;
+  auto process = platform::start_process(process_spec);
   if (!process) return std::unexpected(process.error());
   driver->driver_ = std::move(*process);
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -392,12 +392,12 @@ struct DirectRun {
 };
 
 std::expected<DirectRun, std::string> run_directly(std::vector<std::string> env, std::vector<std::string> args) {
-  platform::ProcessSpec spec;
-  spec.program = VESK_FIXTURE_APP;
-  spec.args = std::move(args);
-  spec.env = std::move(env);
-  spec.stderr_mode = platform::StreamMode::pipe;
-  auto process = platform::start_process(spec);
+  platform::ProcessSpec process_spec;
+  process_spec.program = VESK_FIXTURE_APP;
+  process_spec.args = std::move(args);
+  process_spec.env = std::move(env);
+  process_spec.stderr_mode = platform::StreamMode::pipe;
+  auto process = platform::start_process(process_spec);
   if (!process) return std::unexpected(process.error());
   DirectRun run;
   char buffer[4096];

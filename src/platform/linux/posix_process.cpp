@@ -96,16 +96,16 @@ class PosixProcess final : public Process {
 
 }  // namespace
 
-std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const ProcessSpec& spec) {
-  const std::string program = spec.program.string();
+std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const ProcessSpec& process_spec) {
+  const std::string program = process_spec.program.string();
   auto failed = [](int error) { return std::unexpected(std::error_code(error, std::system_category())); };
   std::array<std::array<int, 2>, 3> pipes{{{-1, -1}, {-1, -1}, {-1, -1}}};
   auto close_all = [&] {
     for (auto& pair : pipes)
       for (int& fd : pair) close_fd(fd);
   };
-  const std::array<StreamMode, 3> modes = {spec.stdin_mode, spec.stdout_mode, spec.stderr_mode};
-  const std::array<int, 3> given = {spec.stdin_source, spec.stdout_target, spec.stderr_target};
+  const std::array<StreamMode, 3> modes = {process_spec.stdin_mode, process_spec.stdout_mode, process_spec.stderr_mode};
+  const std::array<int, 3> given = {process_spec.stdin_source, process_spec.stdout_target, process_spec.stderr_target};
   for (std::size_t i = 0; i < 3; ++i) {
     if (modes[i] == StreamMode::descriptor && given[i] < 0) {
       close_all();  // pipes made for the streams before this one
@@ -135,8 +135,8 @@ std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const Pro
   }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   std::string working_dir;
-  if (spec.working_dir) {
-    working_dir = spec.working_dir->string();
+  if (process_spec.working_dir) {
+    working_dir = process_spec.working_dir->string();
     posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
   }
   posix_spawnattr_t attributes;
@@ -153,11 +153,11 @@ std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const Pro
 
   std::vector<std::string> argv_text;
   argv_text.push_back(program);
-  argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());
+  argv_text.insert(argv_text.end(), process_spec.args.begin(), process_spec.args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_text = spec.env;
+  std::vector<std::string> env_text = process_spec.env;
   std::vector<char*> envp;
   for (std::string& entry : env_text) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -177,9 +177,9 @@ std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const Pro
   return std::make_unique<PosixProcess>(pid, pipes[0][1], pipes[1][0], pipes[2][0]);
 }
 
-std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& spec) {
-  auto started = spawn_process(spec);
-  if (!started) return std::unexpected("cannot start " + spec.program.string() + ": " + os_error_text(started.error().value()));
+std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& process_spec) {
+  auto started = spawn_process(process_spec);
+  if (!started) return std::unexpected("cannot start " + process_spec.program.string() + ": " + os_error_text(started.error().value()));
   return std::move(*started);
 }
 

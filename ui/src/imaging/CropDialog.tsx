@@ -44,7 +44,7 @@ export function CropDialog({ image, kind, label, initial, busy, error, onCancel,
   const width = image.naturalWidth;
   const height = image.naturalHeight;
   const ratio = aspectRatio(kind);
-  const spec = imageKinds[kind];
+  const format = imageKinds[kind];
   const busyRef = useRef(busy);
   busyRef.current = busy;
   const cancelRef = useRef(onCancel);
@@ -128,7 +128,7 @@ export function CropDialog({ image, kind, label, initial, busy, error, onCancel,
             <Crop size={21} /> {t("Crop image")}
           </h2>
           <p>
-            {t(label)} · {spec.width} × {spec.height}
+            {t(label)} · {format.width} × {format.height}
           </p>
         </div>
         <button type="button" className="icon-button" aria-label={t("Cancel")} title={t("Cancel")} disabled={busy} onClick={onCancel}>

@@ -37,7 +37,7 @@ const shown = (value: string | null): value is string => typeof value === "strin
 
 export function ImageField({ kind, label, value, token, onChange, onPending }: ImageFieldProps) {
   const { t } = useTranslation();
-  const spec = imageKinds[kind];
+  const format = imageKinds[kind];
   const [working, setWorking] = useState(false);
   const [pendingCrop, setPendingCrop] = useState<PendingCrop | null>(null);
   const [error, setError] = useState("");
@@ -176,7 +176,7 @@ export function ImageField({ kind, label, value, token, onChange, onPending }: I
       <div className="wd-image-label">
         <strong>{t(label)}</strong>
         <small>
-          {spec.width} × {spec.height}
+          {format.width} × {format.height}
         </small>
       </div>
       <div className={`wd-image-preview wd-image-${kind}`}>

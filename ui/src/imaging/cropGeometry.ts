@@ -53,10 +53,10 @@ export function panCropView(width: number, height: number, ratio: number, view: 
 
 // Keeps the exact ratio, never exceeds the kind's size, never enlarges the crop, and is at least one unit.
 export function cropOutputSize(kind: ImageKind, rect: CropRect, scale = 1): { width: number; height: number } {
-  const spec = imageKinds[kind];
+  const format = imageKinds[kind];
   const units = Math.max(
     1,
-    Math.floor(Math.min(spec.width / spec.unitX, spec.height / spec.unitY, rect.w / spec.unitX, rect.h / spec.unitY) * scale),
+    Math.floor(Math.min(format.width / format.unitX, format.height / format.unitY, rect.w / format.unitX, rect.h / format.unitY) * scale),
   );
-  return { width: units * spec.unitX, height: units * spec.unitY };
+  return { width: units * format.unitX, height: units * format.unitY };
 }

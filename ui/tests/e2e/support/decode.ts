@@ -69,12 +69,12 @@ export type Decoded = { ok: true; args: Record<string, unknown> } | { ok: false;
 
 // `payload` is the JSON arguments, or a byte payload (`bytes: true`).
 export function decodeCommand(name: string, payload: unknown, bytes = false): Decoded {
-  const spec = COMMANDS[name];
-  if (spec === undefined) return { ok: false, error: `Command ${name} not found` };
-  if (spec === "none") return { ok: true, args: {} };
+  const argumentKinds = COMMANDS[name];
+  if (argumentKinds === undefined) return { ok: false, error: `Command ${name} not found` };
+  if (argumentKinds === "none") return { ok: true, args: {} };
   const object = !bytes && payload && typeof payload === "object" && !Array.isArray(payload) ? (payload as Record<string, unknown>) : {};
   const args: Record<string, unknown> = {};
-  for (const [key, kind] of spec) {
+  for (const [key, kind] of argumentKinds) {
     const fail = (reason: string): Decoded => ({ ok: false, error: `invalid args \`${key}\` for command \`${name}\`: ${reason}` });
     if (bytes) return fail(`command ${name} expected a value for key ${key} but the IPC call used a bytes payload`);
     const present = Object.prototype.hasOwnProperty.call(object, key);

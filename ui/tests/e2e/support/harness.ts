@@ -53,8 +53,8 @@ export class Standin {
   }
 
   // See tests/standin/http.mjs for the fields of an override.
-  async override(spec: Record<string, unknown>): Promise<string> {
-    return (await this.call("POST", "/__control/override", spec)).id;
+  async override(rule: Record<string, unknown>): Promise<string> {
+    return (await this.call("POST", "/__control/override", rule)).id;
   }
 
   clearOverrides() {

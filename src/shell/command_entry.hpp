@@ -34,7 +34,7 @@ enum class CommandRuns {
   blocking_pool,  // as one job on the blocking pool; the dispatcher returns at once
 };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string name;  // matched exactly, letter case included
   CommandRuns runs = CommandRuns::blocking_pool;
   // False for a command that reads nothing of its call: the arguments are dropped unread.
@@ -60,13 +60,13 @@ class CommandTable {
  public:
   CommandTable() = default;
   // Throws std::invalid_argument for a repeated name (a table is built once, at start).
-  explicit CommandTable(std::vector<CommandSpec> specs);
+  explicit CommandTable(std::vector<CommandEntry> entries);
 
-  [[nodiscard]] const CommandSpec* find(std::string_view name) const;
+  [[nodiscard]] const CommandEntry* find(std::string_view name) const;
   [[nodiscard]] std::size_t size() const { return specs_.size(); }
 
  private:
-  std::map<std::string, CommandSpec, std::less<>> specs_;
+  std::map<std::string, CommandEntry, std::less<>> specs_;
 };
 
 }  // namespace vesk::shell
