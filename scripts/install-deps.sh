@@ -15,9 +15,11 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Debian's own nodejs package comes without npm; a Node.js that brings its own npm needs nothing.
+command -v npm >/dev/null || missing+=(npm)
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q </dev/null
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
