@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "install/install_progress.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

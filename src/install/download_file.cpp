@@ -7,8 +7,8 @@
 #include "install/download_validators.hpp"
 #include "install/install_progress.hpp"
 #include "install/metadata_files.hpp"
-#include "shell/routines/http_client.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/http_client.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "install/file_digest.hpp"
 #include "install/temp_file.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 
 namespace vesk::install {
 

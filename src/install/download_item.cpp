@@ -1,8 +1,8 @@
 #include "install/download_item.hpp"
 
 #include "install/file_digest.hpp"
-#include "shell/routines/json_fields.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/json_fields.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::install {
 

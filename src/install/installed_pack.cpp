@@ -5,7 +5,7 @@
 #include "install/metadata_files.hpp"
 #include "install/pack_receipt.hpp"
 #include "install/pack_verification.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

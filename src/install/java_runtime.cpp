@@ -12,10 +12,10 @@
 #include "install/failure.hpp"
 #include "install/file_digest.hpp"
 #include "install/metadata_files.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/http_client.hpp"
-#include "shell/routines/json_fields.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/error_text.hpp"
+#include "routines/http_client.hpp"
+#include "routines/json_fields.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "install/download_file.hpp"
 #include "install/install_sources.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 
 namespace vesk::install {
 

@@ -15,9 +15,9 @@
 #include "install/metadata_files.hpp"
 #include "install/rules.hpp"
 #include "platform/path_list.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/json_fields.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/error_text.hpp"
+#include "routines/json_fields.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

@@ -8,8 +8,8 @@
 #include "install/java_runtime.hpp"
 #include "install/metadata_files.hpp"
 #include "install/minecraft_install.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/error_text.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

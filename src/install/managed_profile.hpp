@@ -19,7 +19,7 @@
 #include "install/launch_plan.hpp"
 #include "install/mods_transaction.hpp"
 #include "install/pack_manifest.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 
 namespace vesk::install {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shell/routines/json_fields.hpp"
+#include "routines/json_fields.hpp"
 
 namespace vesk::install {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "common/json_reader.hpp"
 #include "install/file_digest.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/error_text.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 

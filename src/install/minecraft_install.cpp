@@ -12,8 +12,8 @@
 #include "install/maven_path.hpp"
 #include "install/metadata_files.hpp"
 #include "install/rules.hpp"
-#include "shell/routines/http_client.hpp"
-#include "shell/routines/json_fields.hpp"
+#include "routines/http_client.hpp"
+#include "routines/json_fields.hpp"
 
 namespace vesk::install {
 namespace {

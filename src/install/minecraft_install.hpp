@@ -15,7 +15,7 @@
 #include "install/download_file.hpp"
 #include "install/download_item.hpp"
 #include "install/install_sources.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 
 namespace vesk::install {
 

@@ -14,8 +14,8 @@
 #include "install/file_step_hook.hpp"
 #include "install/install_progress.hpp"
 #include "install/pack_verification.hpp"
-#include "shell/routines/core_api_url.hpp"
-#include "shell/routines/http_error_text.hpp"
+#include "routines/core_api_url.hpp"
+#include "routines/http_error_text.hpp"
 
 namespace vesk::install {
 namespace {

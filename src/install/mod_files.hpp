@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "install/pack_manifest.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::install {

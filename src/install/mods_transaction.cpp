@@ -16,8 +16,8 @@
 #include "install/pack_receipt.hpp"
 #include "install/pack_verification.hpp"
 #include "install/transaction_fs.hpp"
-#include "shell/routines/http_error_text.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/http_error_text.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

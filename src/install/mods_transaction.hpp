@@ -25,7 +25,7 @@
 #include "install/pack_manifest.hpp"
 #include "install/pack_policy.hpp"
 #include "install/temp_file.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::install {

@@ -2,7 +2,7 @@
 
 #include "install/metadata_files.hpp"
 #include "install/optional_text_file.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_write.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::install {
 

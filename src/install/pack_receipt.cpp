@@ -9,7 +9,7 @@
 #include "install/file_handle.hpp"
 #include "install/managed_pack_rules.hpp"
 #include "install/server_pack_rules.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

@@ -3,8 +3,8 @@
 #include "install/install_sources.hpp"
 #include "install/managed_pack_rules.hpp"
 #include "install/pack_revision.hpp"
-#include "shell/routines/core_api_url.hpp"
-#include "shell/routines/http_error_text.hpp"
+#include "routines/core_api_url.hpp"
+#include "routines/http_error_text.hpp"
 
 namespace vesk::install {
 namespace {

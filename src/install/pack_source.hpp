@@ -15,7 +15,7 @@
 
 #include "install/pack_manifest.hpp"
 #include "install/pack_policy.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::install {

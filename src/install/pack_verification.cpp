@@ -10,7 +10,7 @@
 #include "common/digest.hpp"
 #include "common/utf8.hpp"
 #include "install/file_digest.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::install {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::install {
 namespace {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::install {
 namespace {

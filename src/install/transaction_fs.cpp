@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "install/file_step_hook.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::install {
 namespace {

@@ -6,8 +6,8 @@
 #include "common/json_write.hpp"
 #include "install/metadata_files.hpp"
 #include "install/optional_text_file.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/error_text.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::install {
 namespace {

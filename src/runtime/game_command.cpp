@@ -1,6 +1,6 @@
 #include "runtime/game_command.hpp"
 
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::runtime {
 

@@ -11,8 +11,8 @@
 #include "runtime/embedded_classes.hpp"
 #include "runtime/launch_files.hpp"
 #include "runtime/text_replace.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/error_text.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/json_reader.hpp"
-#include "shell/routines/core_api_url.hpp"
+#include "routines/core_api_url.hpp"
 
 namespace vesk::runtime {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::runtime {

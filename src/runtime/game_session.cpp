@@ -6,8 +6,8 @@
 
 #include "common/utf8.hpp"
 #include "runtime/log_head.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/runtime_busy.hpp"
+#include "routines/error_text.hpp"
+#include "routines/runtime_busy.hpp"
 
 namespace vesk::runtime {
 

@@ -23,7 +23,7 @@
 
 #include "platform/window_close.hpp"
 #include "runtime/child_process_guard.hpp"
-#include "shell/routines/runtime_lock.hpp"
+#include "routines/runtime_lock.hpp"
 
 namespace vesk::runtime {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/routines/core_api_url.hpp"
+#include "routines/core_api_url.hpp"
 
 namespace vesk::runtime {
 namespace {

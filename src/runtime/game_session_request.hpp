@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "runtime/game_credentials.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::runtime {

@@ -5,7 +5,7 @@
 #include "common/utf8.hpp"
 #include "install/pack_receipt.hpp"
 #include "runtime/launch_document.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 

@@ -6,7 +6,7 @@
 #include "install/file_digest.hpp"
 #include "runtime/launcher_java.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 

@@ -16,8 +16,8 @@
 #include "runtime/launch_files.hpp"
 #include "runtime/log_head.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/error_text.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 namespace {

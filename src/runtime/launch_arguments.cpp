@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::runtime {
 

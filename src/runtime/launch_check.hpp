@@ -13,7 +13,7 @@
 
 #include "install/launch_plan.hpp"
 #include "runtime/installed_profile.hpp"
-#include "shell/routines/runtime_busy.hpp"
+#include "routines/runtime_busy.hpp"
 
 namespace vesk::runtime {
 

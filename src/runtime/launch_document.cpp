@@ -7,9 +7,9 @@
 #include "install/install_sources.hpp"
 #include "runtime/launch_signature.hpp"
 #include "runtime/server_address.hpp"
-#include "shell/routines/core_api_url.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/json_fields.hpp"
+#include "routines/core_api_url.hpp"
+#include "routines/error_text.hpp"
+#include "routines/json_fields.hpp"
 
 namespace vesk::runtime {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "install/temp_file.hpp"
 #include "runtime/server_manifest.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::runtime {

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "install/temp_file.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::runtime {
 

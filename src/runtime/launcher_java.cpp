@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "runtime/java_release.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 namespace {

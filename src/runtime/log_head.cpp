@@ -10,7 +10,7 @@
 
 #include "common/utf8.hpp"
 #include "runtime/launch_files.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::runtime {
 

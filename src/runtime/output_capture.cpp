@@ -11,7 +11,7 @@
 
 #include "common/utf8.hpp"
 #include "runtime/text_replace.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::runtime {
 

@@ -15,9 +15,9 @@
 #include "runtime/server_instance.hpp"
 #include "runtime/session_monitor.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/core_api_url.hpp"
-#include "shell/routines/runtime_busy.hpp"
-#include "shell/routines/runtime_lock.hpp"
+#include "routines/core_api_url.hpp"
+#include "routines/runtime_busy.hpp"
+#include "routines/runtime_lock.hpp"
 
 namespace vesk::runtime {
 namespace {

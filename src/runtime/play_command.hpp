@@ -23,7 +23,7 @@
 #include "runtime/game_session.hpp"
 #include "runtime/installed_profile.hpp"
 #include "runtime/launch_document.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::runtime {

@@ -7,8 +7,8 @@
 #include "install/installed_pack.hpp"
 #include "install/managed_profile.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/runtime_busy.hpp"
+#include "routines/error_text.hpp"
+#include "routines/runtime_busy.hpp"
 
 namespace vesk::runtime {
 

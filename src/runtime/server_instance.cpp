@@ -11,9 +11,9 @@
 #include "install/server_pack_rules.hpp"
 #include "runtime/server_address.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/http_client.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/error_text.hpp"
+#include "routines/http_client.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 namespace {

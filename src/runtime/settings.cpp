@@ -11,7 +11,7 @@
 #include "common/json_reader.hpp"
 #include "install/file_handle.hpp"
 #include "install/metadata_files.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::runtime {
 namespace {

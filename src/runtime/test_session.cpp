@@ -13,9 +13,9 @@
 #include "runtime/launcher_java.hpp"
 #include "runtime/session_monitor.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/runtime_busy.hpp"
-#include "shell/routines/safe_join.hpp"
+#include "routines/error_text.hpp"
+#include "routines/runtime_busy.hpp"
+#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 

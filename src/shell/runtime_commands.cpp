@@ -12,7 +12,7 @@
 #include "runtime/play_command.hpp"
 #include "runtime/runtime_status.hpp"
 #include "runtime/session_commands.hpp"
-#include "shell/routines/runtime_root.hpp"
+#include "routines/runtime_root.hpp"
 
 namespace vesk::shell {
 namespace {

@@ -1,5 +1,5 @@
 #include "runtime/test_session.hpp"
-#include "shell/routines/runtime_root.hpp"
+#include "routines/runtime_root.hpp"
 #include "shell/runtime_commands.hpp"
 
 namespace vesk::shell {

@@ -14,8 +14,8 @@
 #include "common/minisign.hpp"
 #include "common/os_error_text.hpp"
 #include "platform/process.hpp"
-#include "shell/routines/runtime_busy.hpp"
-#include "shell/routines/runtime_root.hpp"
+#include "routines/runtime_busy.hpp"
+#include "routines/runtime_root.hpp"
 #include "vesk/updater.hpp"
 
 namespace vesk::shell {

@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/command_entry.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "webshell/invocation.hpp"
 #include "webshell/plugin.hpp"
 

@@ -23,7 +23,7 @@
 
 #include "hex_text.hpp"
 #include "install/install_sources.hpp"
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "support/test_ca.hpp"
 #include "support/tls_server.hpp"
 

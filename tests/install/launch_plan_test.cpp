@@ -8,7 +8,7 @@
 #include "install/java_runtime.hpp"
 #include "install/minecraft_install.hpp"
 #include "install/rules.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::install {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 
 namespace vesk::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "support/tls_server.hpp"
 
 namespace vesk::testing {

@@ -9,7 +9,7 @@
 #include "platform/path_list.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/launch_plan_fixture.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {

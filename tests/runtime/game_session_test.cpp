@@ -12,8 +12,8 @@
 #include "runtime/child_helpers.hpp"
 #include "runtime/session_commands.hpp"
 #include "runtime/session_monitor.hpp"
-#include "shell/routines/runtime_busy.hpp"
-#include "shell/routines/runtime_lock.hpp"
+#include "routines/runtime_busy.hpp"
+#include "routines/runtime_lock.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {

@@ -10,8 +10,8 @@
 #include "installed_world.hpp"
 #include "runtime/game_command.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/error_text.hpp"
-#include "shell/routines/runtime_busy.hpp"
+#include "routines/error_text.hpp"
+#include "routines/runtime_busy.hpp"
 
 namespace vesk::runtime {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "installed_world.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/runtime_busy.hpp"
+#include "routines/runtime_busy.hpp"
 
 namespace vesk::runtime {
 namespace {

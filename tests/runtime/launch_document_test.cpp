@@ -9,7 +9,7 @@
 #include "common/base64.hpp"
 #include "core_api_fixture.hpp"
 #include "runtime/launch_signature.hpp"
-#include "shell/routines/error_text.hpp"
+#include "routines/error_text.hpp"
 #include "test_signer.hpp"
 
 namespace vesk::runtime {

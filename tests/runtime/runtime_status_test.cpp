@@ -14,7 +14,7 @@
 #include "fake_env.hpp"
 #include "installed_world.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/runtime_busy.hpp"
+#include "routines/runtime_busy.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {

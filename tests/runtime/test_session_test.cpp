@@ -13,7 +13,7 @@
 #include "runtime/fake_env.hpp"
 #include "runtime/session_commands.hpp"
 #include "runtime/settings.hpp"
-#include "shell/routines/runtime_busy.hpp"
+#include "routines/runtime_busy.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {

@@ -12,7 +12,7 @@
 #include "runtime/child_helpers.hpp"
 #include "runtime/game_session.hpp"
 #include "runtime/session_commands.hpp"
-#include "shell/routines/runtime_busy.hpp"
+#include "routines/runtime_busy.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/routines/http_client.hpp"
+#include "routines/http_client.hpp"
 #include "support/test_ca.hpp"
 #include "vesk/deployment.hpp"
 

@@ -30,7 +30,7 @@ vi.mock("./features", async (original) => {
   };
 });
 
-vi.mock("../pages/Tickets", () => ({
+vi.mock("../cases/Tickets", () => ({
   default: ({ punishmentId, appeal }: { punishmentId?: string; appeal?: boolean }) => (
     <div className="tickets-probe" data-punishment={punishmentId} data-appeal={String(appeal)} />
   ),

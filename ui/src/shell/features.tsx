@@ -38,6 +38,6 @@ export interface AppealProps {
 }
 
 // The chat's unread counter in the community bar.
-export { ChatUnreadBadge } from "../community/ChatUnreadBadge";
+export { ChatUnreadBadge } from "../chat/ChatUnreadBadge";
 
 export type PageModuleProps = { children?: ReactNode; punishmentId?: string; appeal?: boolean; compact?: boolean };

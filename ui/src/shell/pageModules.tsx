@@ -3,12 +3,12 @@ import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type Reac
 import { useTranslation } from "../i18n";
 import type { PageModuleProps } from "./features";
 
-export const SecurityModule = lazy(() => import("../pages/Security"));
-export const NewsModule = lazy(() => import("../pages/News"));
-export const CommunicationModule = lazy(() => import("../pages/Communication"));
-export const RecruitmentModule = lazy(() => import("../pages/Recruitment"));
-export const ReportsModule = lazy(() => import("../pages/Reports"));
-export const TicketsModule = lazy(() => import("../pages/Tickets"));
+export const SecurityModule = lazy(() => import("../security/Security"));
+export const NewsModule = lazy(() => import("../news/News"));
+export const CommunicationModule = lazy(() => import("../chat/Communication"));
+export const RecruitmentModule = lazy(() => import("../recruitment/Recruitment"));
+export const ReportsModule = lazy(() => import("../cases/Reports"));
+export const TicketsModule = lazy(() => import("../cases/Tickets"));
 
 export function ModuleLoading() {
   const { t } = useTranslation();
