@@ -68,3 +68,22 @@ export function readAnswer<S extends AnySchema>(schema: S, answer: unknown): v.I
   const result = v.safeParse(schema, answer);
   return result.success ? result.output : null;
 }
+
+// A field with a value for when it is absent or of the wrong type.
+export function fieldOr<S extends AnySchema>(schema: S, value: v.InferOutput<S>) {
+  return v.fallback(v.optional(schema, value), value);
+}
+
+// A picture address the page may load: http(s), an inline image or a blob; anything else (a
+// `javascript:` address, text that is no URL) counts as missing.
+export function isPictureUrl(value: string): boolean {
+  if (value.startsWith("data:")) return /^data:image\/[a-z0-9.+-]+[;,]/i.test(value);
+  try {
+    const url = new URL(value, document.baseURI);
+    return url.protocol === "https:" || url.protocol === "http:" || url.protocol === "blob:" || url.protocol === "vesk:";
+  } catch {
+    return false;
+  }
+}
+
+export const pictureUrl = () => v.pipe(v.string(), v.check(isPictureUrl));

@@ -1,5 +1,5 @@
 // The shapes of the catalog's Core API answers. Everything the views read passes these first.
-import { count, field, id, listOf, nullableField, text, v } from "../api/schema";
+import { count, field, id, listOf, nullableField, pictureUrl, text, v } from "../api/schema";
 
 export const serverStatusSchema = v.object({
   state: field(text()),
@@ -29,9 +29,9 @@ export const catalogServerSchema = v.object({
   canVote: field(v.boolean()),
   nextVoteAt: nullableField(text()),
   status: nullableField(serverStatusSchema),
-  logo: nullableField(text()),
-  artwork: nullableField(text()),
-  background: nullableField(text()),
+  logo: nullableField(v.union([v.literal(""), pictureUrl()])),
+  artwork: nullableField(v.union([v.literal(""), pictureUrl()])),
+  background: nullableField(v.union([v.literal(""), pictureUrl()])),
   links: nullableField(serverLinksSchema),
   playable: field(v.boolean()),
   maintenance: field(v.boolean()),
