@@ -26,7 +26,7 @@ const imageAnswerSchema = v.object({ image: field(pictureUrl()) });
 export async function newsRequest<T = unknown>(token: string, suffix: string, signal?: AbortSignal): Promise<T> {
   const response = await apiRequest(`/news${suffix}`, { token, timeoutMs: NEWS_TIMEOUT_MS, signal });
   if (isSuccess(response)) return readJson<T>(response);
-  let answer: unknown = {};
+  let answer: unknown;
   try {
     answer = await readJson(response);
   } catch {
