@@ -16,6 +16,7 @@ import {
 import { TokenContext } from "../auth/contexts";
 import { pushChannelUrl } from "../config/endpoints";
 import { useTranslation } from "../i18n";
+import { numberFormat } from "../api/formats";
 import type { PageModuleProps } from "../shell/features";
 import { readChannel, sendChatMessage, sendHeart, type ChatChannel, type ChatMessage } from "./chatApi";
 import {
@@ -77,7 +78,7 @@ export function Communication() {
   const avatars = useChatAvatars(token, messages);
 
   const formats = useMemo(() => chatFormats(language), [language]);
-  const numbers = useMemo(() => new Intl.NumberFormat(language), [language]);
+  const numbers = numberFormat(language);
   const rows = useMemo(() => chatRows(messages, formats.long), [messages, formats]);
   const present = useMemo(() => new Set(messages.map((message) => message.id)), [messages]);
 

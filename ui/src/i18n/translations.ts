@@ -321,4 +321,6 @@ export const translations: Readonly<Record<string, Translation>> = Object.freeze
   "Continue": ["Pokračovat", "Pokračovať", "Продолжить", "Продовжити", "続行"],
   "Save draft": ["Uložit koncept", "Uložiť koncept", "Сохранить черновик", "Зберегти чернетку", "下書きを保存"],
   "Download manager": ["Správce stahování", "Správca sťahovania", "Менеджер загрузок", "Менеджер завантажень", "ダウンロードマネージャー"],
+  "This part of Vesk could not be shown.": ["Tuto část Vesku se nepodařilo zobrazit.", "Túto časť Vesku sa nepodarilo zobraziť.", "Не удалось показать эту часть Vesk.", "Не вдалося показати цю частину Vesk.", "Vesk のこの部分を表示できませんでした。"],
+  "The server sent something it could not show.": ["Server poslal data, která nelze zobrazit.", "Server poslal údaje, ktoré nemožno zobraziť.", "Сервер прислал данные, которые нельзя показать.", "Сервер надіслав дані, які не можна показати.", "サーバーから表示できないデータが届きました。"],
 });
