@@ -2,7 +2,7 @@
 # Builds the interface and the application (the program embeds ui/dist, or the shell's fixture
 # interface while there is no interface build), starts the local stand-in Core API on
 # 127.0.0.1:3000 when it exists and nothing listens there yet, and opens the window. Without a
-# display it runs under Xvfb. Arguments go to the program.
+# display it runs on a private Xvfb. Arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,7 +21,7 @@ if [ -n "$standin" ] && ! (exec 3<>/dev/tcp/127.0.0.1/3000) 2>/dev/null; then
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1920x1200x24" ./build/src/app/PoltaruVesk "$@"
+  tests/support/with-xvfb.sh ./build/src/app/PoltaruVesk "$@"
 else
   ./build/src/app/PoltaruVesk "$@"
 fi
