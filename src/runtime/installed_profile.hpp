@@ -28,7 +28,8 @@ inline constexpr std::string_view profile_java_missing_text = "Minecraft Java 25
 
 // "Install the POLTARU 26.3 mod pack in " + the profile folder as the platform names it
 // ("%APPDATA%\.minecraft\poltaru-26.3" on Windows, "~/.minecraft/poltaru-26.3" on Linux) + ".".
-[[nodiscard]] std::string install_mod_pack_text(const platform::GamePlatform& game_platform = platform::game_platform());
+[[nodiscard]] std::string install_mod_pack_text(
+    const platform::GamePlatform& game_platform = platform::game_platform());
 
 struct InstalledProfile {
   std::filesystem::path minecraft_dir;  // the official launcher's game folder (minecraft_dir)
