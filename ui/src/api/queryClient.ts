@@ -12,10 +12,10 @@ export function createQueryClient(): QueryClient {
         refetchOnWindowFocus: false,
         refetchOnReconnect: false,
         refetchIntervalInBackground: true,
-        // A page shown again loads afresh, as it did when it was first shown.
+        // A page shown again loads afresh, as it did when it was first shown. Unchanged parts of a new
+        // answer keep their old records, so memoised rows and cards skip them.
         gcTime: 0,
         staleTime: 0,
-        structuralSharing: false,
       },
       mutations: { retry: false },
     },

@@ -43,6 +43,8 @@ export function VirtualCardGrid<T>({ items, itemKey, renderItem }: { items: T[];
   }, []);
 
   const rows = Math.ceil(items.length / columns);
+  // The virtualizer's functions change with every measure; this component is not memoised by a compiler.
+  // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
     count: rows,
     getScrollElement: () => scroller,

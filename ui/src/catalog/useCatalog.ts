@@ -63,9 +63,10 @@ export function useCatalog(): CatalogState {
   const offsetRef = useRef(offset);
   offsetRef.current = offset;
 
+  const { refetch } = query;
   const refresh = useCallback(() => {
-    void query.refetch();
-  }, [query.refetch]);
+    void refetch();
+  }, [refetch]);
 
   const select = useCallback((slug: string) => {
     setSelectedSlug(slug);

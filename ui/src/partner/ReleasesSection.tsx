@@ -4,12 +4,8 @@ import { pathId } from "../api/request";
 import { ActionButton, type PortalFrame } from "./portalFrame";
 import { importedManifest, type ModrinthVersion, type SectionDrafts } from "./sectionDrafts";
 
-export interface PartnerRelease {
-  id: string;
-  version: string;
-  state: string;
-  securityState: string;
-}
+export type { PartnerRelease } from "./partnerSchema";
+import type { PartnerRelease } from "./partnerSchema";
 
 export interface ReleasesSectionProps {
   base: string;

@@ -140,9 +140,12 @@ function OtherServerActions({ catalog, runtime, installedVersion, installedKnown
         {label}
       </button>
       <div className="server-status">
-        <ServerStatusBadge server={server} />
-        {" · "}
-        {server.host}:{server.port}
+        {/* One flex item, so the separator keeps single spaces rather than the row's gap. */}
+        <span>
+          <ServerStatusBadge server={server} />
+          {" · "}
+          {server.host}:{server.port}
+        </span>
       </div>
       <small>
         Minecraft {server.minecraftVersion}
