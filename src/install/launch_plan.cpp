@@ -7,8 +7,8 @@
 
 #include "common/utf8.hpp"
 #include "install/download_item.hpp"
-#include "install/failure.hpp"
 #include "install/fabric_profile.hpp"
+#include "install/failure.hpp"
 #include "install/file_digest.hpp"
 #include "install/game_layout.hpp"
 #include "install/maven_path.hpp"
@@ -62,7 +62,8 @@ class ClasspathBuilder {
 
 // Verifies the loader profile's libraries (Fabric mode) and enters them.
 std::expected<void, std::string> add_profile_libraries(const nlohmann::json& profile, const LaunchPlanRequest& request,
-                                                       const platform::GamePlatform& host, ClasspathBuilder& classpath) {
+                                                       const platform::GamePlatform& host,
+                                                       ClasspathBuilder& classpath) {
   const auto libraries = routines::required_array(profile, "libraries");
   if (!libraries) {
     return fail(libraries.error());
@@ -148,7 +149,7 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
 
 // Verifies the asset index and every asset object; answers the number of objects.
 std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(const nlohmann::json& document,
-                                                                              const LaunchPlanRequest& request) {
+                                                                               const LaunchPlanRequest& request) {
   const auto* asset_index = find_member_at(document, "/assetIndex");
   if (asset_index == nullptr) {
     return fail("Chybí asset index");
@@ -288,8 +289,8 @@ std::expected<std::string, std::string> release_java_version(std::string_view re
   std::size_t start = 0;
   while (start <= release_text.size()) {
     const auto end = release_text.find('\n', start);
-    std::string_view line =
-        release_text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line = release_text.substr(start,
+                                                end == std::string_view::npos ? std::string_view::npos : end - start);
     if (line.ends_with('\r')) {
       line.remove_suffix(1);
     }

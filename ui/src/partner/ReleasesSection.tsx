@@ -1,4 +1,4 @@
-import type { FormEvent } from "react";
+import { useRef, type FormEvent } from "react";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
 import { ActionButton, type PortalFrame } from "./portalFrame";
@@ -35,10 +35,16 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
   const { busy, portalRequest, runPortalAction } = frame;
   const draft = drafts.release;
   const setDraft = (changes: Partial<typeof draft>) => drafts.setRelease((current) => ({ ...current, ...changes }));
+  // The project text as typed now. The field stays editable while versions load, and the versions of a
+  // project that is no longer in the field must not fill the list under the new text.
+  const projectNow = useRef(drafts.project);
+  projectNow.current = drafts.project;
 
   const loadVersions = () =>
     runPortalAction(async () => {
-      const answer = parseAnswer(modrinthVersionsSchema, (await portalRequest(`${base}/modrinth`, "POST", { project: drafts.project })) ?? {});
+      const project = drafts.project;
+      const answer = parseAnswer(modrinthVersionsSchema, (await portalRequest(`${base}/modrinth`, "POST", { project })) ?? {});
+      if (projectNow.current !== project) return;
       drafts.setVersions(answer.versions);
       drafts.setVersionId("");
     }, "Versions loaded");
@@ -87,6 +93,7 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
               placeholder="https://modrinth.com/modpack/…"
               value={drafts.project}
               onChange={(event) => {
+                projectNow.current = event.target.value;
                 drafts.setProject(event.target.value);
                 drafts.setVersionId("");
                 drafts.setVersions([]);
