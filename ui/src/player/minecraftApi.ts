@@ -35,7 +35,7 @@ export type MinecraftAction = "start" | "poll" | "cancel" | "unlink";
 
 async function send<T>(token: string, method: "GET" | "POST", body?: { action: MinecraftAction }): Promise<T> {
   const response = await apiRequest("/player/minecraft", { method, token, body, timeoutMs: MINECRAFT_TIMEOUT_MS, cache: "no-store" });
-  const answer = await readJson<unknown>(response);
+  const answer = await readJson(response);
   if (!isSuccess(response)) throw new Error(answerError(answer) ?? `HTTP ${response.status}`);
   return answer as T;
 }

@@ -31,11 +31,11 @@ export default function SecurityPage(_props: PageModuleProps) {
   const latest = useRef(0);
   // Refreshes still waiting for their answers; the periodic tick waits for them, so a hanging
   // refresh reaches its own time-out and shows it instead of being overtaken by the next tick.
-  const open = useRef(0);
+  const openRefreshes = useRef(0);
 
   const refresh = useCallback(async () => {
     const mine = ++latest.current;
-    open.current += 1;
+    openRefreshes.current += 1;
     try {
       const answer = await loadSecurity(token);
       if (!alive.current || latest.current !== mine) return;
@@ -49,7 +49,7 @@ export default function SecurityPage(_props: PageModuleProps) {
       setEvents(null);
       setMessage(errorText(failure));
     } finally {
-      open.current -= 1;
+      openRefreshes.current -= 1;
     }
   }, [token]);
 
@@ -57,7 +57,7 @@ export default function SecurityPage(_props: PageModuleProps) {
     alive.current = true;
     void refresh();
     const timer = setInterval(() => {
-      if (open.current === 0) void refresh();
+      if (openRefreshes.current === 0) void refresh();
     }, SECURITY_REFRESH_MS);
     return () => {
       alive.current = false;
