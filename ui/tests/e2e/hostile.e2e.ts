@@ -83,6 +83,12 @@ const PAGES: HostilePage[] = [
   { name: "recruitment", token: TOKEN_A, endpoints: ["/api/v1/workflow/recruitment"], open: community("Recruitment") },
   { name: "chat", token: TOKEN_A, endpoints: ["/api/v1/communication?channel=public"], open: community("Server chat") },
   { name: "profile", token: TOKEN_A, endpoints: ["/api/v1/player/me"], open: menu("My profile") },
+  {
+    name: "settings",
+    token: TOKEN_A,
+    endpoints: ["/api/v1/auth/sessions", "/api/v1/auth/audit", "/api/v1/player/minecraft", "/api/v1/player/preferences"],
+    open: async (page) => page.locator(".header-actions .icon-button").click(),
+  },
   { name: "partner portal", token: TOKEN_A, endpoints: ["/api/v1/wendrel/partner/servers"], open: menu("Partner Portal") },
   { name: "platform admin", token: TOKEN_B, endpoints: ["/api/v1/wendrel/admin"], open: menu("Platform Admin") },
 ];
