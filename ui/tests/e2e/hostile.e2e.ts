@@ -111,9 +111,8 @@ describe.each(PAGES)("hostile answers on the $name page", (target) => {
       const real = await realAnswer(target.token, endpoint);
       rules.push(await standin.override({ method: "GET", path: pathOf(endpoint), ...kind.rule(real) }));
     }
-    let app: App | null = null;
     const errors: string[] = [];
-    app = await signedInApp(suite.browser, {
+    const app: App = await signedInApp(suite.browser, {
       before: ({ native, page }) => {
         native.storedToken = target.token;
         page.on("pageerror", (error) => errors.push(String(error)));
