@@ -83,6 +83,12 @@ const PAGES: HostilePage[] = [
   { name: "recruitment", token: TOKEN_A, endpoints: ["/api/v1/workflow/recruitment"], open: community("Recruitment") },
   { name: "chat", token: TOKEN_A, endpoints: ["/api/v1/communication?channel=public"], open: community("Server chat") },
   { name: "profile", token: TOKEN_A, endpoints: ["/api/v1/player/me"], open: menu("My profile") },
+  {
+    name: "settings",
+    token: TOKEN_A,
+    endpoints: ["/api/v1/auth/sessions", "/api/v1/auth/audit", "/api/v1/player/minecraft", "/api/v1/player/preferences"],
+    open: async (page) => page.locator(".header-actions .icon-button").click(),
+  },
   { name: "partner portal", token: TOKEN_A, endpoints: ["/api/v1/wendrel/partner/servers"], open: menu("Partner Portal") },
   { name: "platform admin", token: TOKEN_B, endpoints: ["/api/v1/wendrel/admin"], open: menu("Platform Admin") },
 ];
@@ -105,9 +111,8 @@ describe.each(PAGES)("hostile answers on the $name page", (target) => {
       const real = await realAnswer(target.token, endpoint);
       rules.push(await standin.override({ method: "GET", path: pathOf(endpoint), ...kind.rule(real) }));
     }
-    let app: App | null = null;
     const errors: string[] = [];
-    app = await signedInApp(suite.browser, {
+    const app: App = await signedInApp(suite.browser, {
       before: ({ native, page }) => {
         native.storedToken = target.token;
         page.on("pageerror", (error) => errors.push(String(error)));
