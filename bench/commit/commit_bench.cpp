@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -77,6 +78,46 @@ bool plain(const fs::path& target, const Body& body, vesk::install::FolderCache&
 
 using Way = bool (*)(const fs::path&, const Body&, vesk::install::FolderCache&);
 
+// Batches of 64 per thread: written to named temporaries, one syncfs, then renamed.
+double run_batched(const fs::path& root, const std::vector<Body>& bodies, std::size_t threads) {
+  vesk::install::FolderCache folders;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  const auto start = Clock::now();
+  std::vector<std::jthread> workers;
+  for (std::size_t t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      std::vector<std::pair<vesk::install::TempFile, fs::path>> batch;
+      const auto flush = [&] {
+        if (batch.empty()) return;
+        const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0) failed = true;
+        if (fd >= 0) ::close(fd);
+        for (auto& [temp, target] : batch) {
+          if (!temp.commit(target)) failed = true;
+        }
+        batch.clear();
+      };
+      for (std::size_t i = next.fetch_add(1); i < bodies.size(); i = next.fetch_add(1)) {
+        const fs::path target = root / bodies[i].rel;
+        const auto parent = folders.parent_of(target);
+        auto temp = parent ? vesk::install::TempFile::create(*parent, vesk::install::download_temp_prefix)
+                           : std::unexpected(std::string("no folder"));
+        if (!temp || !temp->write(bodies[i].bytes)) {
+          failed = true;
+          continue;
+        }
+        batch.emplace_back(std::move(*temp), target);
+        if (batch.size() >= 64) flush();
+      }
+      flush();
+    });
+  }
+  workers.clear();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return failed ? -seconds : seconds;
+}
+
 double run_way(Way way, const fs::path& root, const std::vector<Body>& bodies, std::size_t threads) {
   vesk::install::FolderCache folders;
   std::atomic<std::size_t> next{0};
@@ -122,7 +163,7 @@ int main() {
       {"named+flush", named}, {"tmpfile+flush", tmpfile}, {"named", named_no_flush}, {"plain", plain}};
   std::printf("%zu bodies, %.1f MiB, 256 folders, 12 threads, %zu rounds\n", bodies.size(),
               static_cast<double>(total) / 1048576.0, rounds);
-  std::vector<std::vector<double>> times(std::size(ways));
+  std::vector<std::vector<double>> times(std::size(ways) + 2);
   for (std::size_t round = 0; round < rounds; ++round) {
     std::printf("  round %zu:", round + 1);
     for (std::size_t w = 0; w < std::size(ways); ++w) {
@@ -132,10 +173,20 @@ int main() {
       std::printf("  %s %.3f s%s", ways[w].first, seconds < 0 ? -seconds : seconds, seconds < 0 ? " (FAILED)" : "");
       std::fflush(stdout);
     }
+    for (const std::size_t threads : {std::size_t{32}}) {
+      const double seconds = run_way(named, root / ("named32-" + std::to_string(round)), bodies, threads);
+      times[std::size(ways)].push_back(std::abs(seconds));
+      std::printf("  named+flush x32 %.3f s", std::abs(seconds));
+    }
+    const double batched = run_batched(root / ("batched-" + std::to_string(round)), bodies, 12);
+    times[std::size(ways) + 1].push_back(std::abs(batched));
+    std::printf("  named+syncfs/64 %.3f s%s", std::abs(batched), batched < 0 ? " (FAILED)" : "");
     std::printf("\n");
   }
   std::printf("medians:");
   for (std::size_t w = 0; w < std::size(ways); ++w) std::printf("  %s %.3f s", ways[w].first, median(times[w]));
+  std::printf("  named+flush x32 %.3f s  named+syncfs/64 %.3f s", median(times[std::size(ways)]),
+              median(times[std::size(ways) + 1]));
   std::printf("\n  tmpfile+flush / named+flush = %.2f\n", median(times[1]) / median(times[0]));
   std::error_code ignored;
   fs::remove_all(root, ignored);

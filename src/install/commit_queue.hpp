@@ -22,7 +22,8 @@
 
 namespace vesk::install {
 
-inline constexpr std::size_t committer_threads = 8;
+// A flush mostly waits for the disk, so there are more committers than cores would suggest.
+inline constexpr std::size_t committer_threads = 16;
 inline constexpr std::uint64_t commit_queue_byte_budget = 96ull * 1024 * 1024;
 
 // A verified body that still has to be written under its target name. `write` is called

@@ -1,5 +1,10 @@
 #include "install/download_file.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -130,12 +135,53 @@ std::expected<std::vector<std::uint8_t>, std::string> fetch_verified_body(const 
   return body;
 }
 
+namespace {
+
+enum class Unnamed { written, not_here };
+
+// The body through an unnamed file (O_TMPFILE) in the folder, flushed, then linked under
+// the target name: cheaper than creating and renaming a named temporary, and nothing is
+// left behind if the process dies. `not_here` when the file system has no unnamed files,
+// /proc is missing or the target already exists (linkat never replaces); the caller then
+// takes the named temporary.
+std::expected<Unnamed, std::string> commit_unnamed(const std::filesystem::path& parent,
+                                                   const std::filesystem::path& target,
+                                                   std::span<const std::uint8_t> body) {
+  FileHandle file(::open(parent.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+  if (!file.valid()) {
+    return Unnamed::not_here;
+  }
+  if (auto written = file.write_all(body); !written) {
+    return std::unexpected(written.error());
+  }
+  if (::fsync(file.get()) != 0) {
+    return std::unexpected(last_io_error_text());
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (errno == EEXIST || errno == ENOENT || errno == EPERM || errno == EXDEV) {
+      return Unnamed::not_here;
+    }
+    return std::unexpected(last_io_error_text());
+  }
+  return Unnamed::written;
+}
+
+}  // namespace
+
 std::expected<void, std::string> commit_verified_body(const std::filesystem::path& target,
                                                       std::span<const std::uint8_t> body, FolderCache& folders,
                                                       const NanoClock& clock) {
   const auto parent = folders.parent_of(target);
   if (!parent) {
     return std::unexpected(parent.error());
+  }
+  const auto unnamed = commit_unnamed(*parent, target, body);
+  if (!unnamed) {
+    return std::unexpected(unnamed.error());
+  }
+  if (*unnamed == Unnamed::written) {
+    return {};
   }
   auto temp = TempFile::create(*parent, download_temp_prefix, clock);
   if (!temp) {

@@ -38,4 +38,33 @@ std::vector<bool> files_match_digests(std::span<const DigestCheck> checks, std::
   return {answers.begin(), answers.end()};
 }
 
+std::string DigestAnswers::key(const std::filesystem::path& path, std::string_view digest,
+                               std::optional<std::uint64_t> size) {
+  std::string text = path.native();
+  text += '\0';
+  for (const char c : digest) {
+    text += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;  // digests compare without case
+  }
+  text += '\0';
+  text += size ? std::to_string(*size) : std::string("-");
+  return text;
+}
+
+void DigestAnswers::prepare(std::span<const DigestCheck> checks, std::uint64_t limit) {
+  limit_ = limit;
+  const auto answers = files_match_digests(checks, limit);
+  answers_.reserve(checks.size());
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    answers_.emplace(key(checks[i].path, checks[i].digest, checks[i].size), answers[i]);
+  }
+}
+
+bool DigestAnswers::matches(const std::filesystem::path& path, std::string_view digest,
+                            std::optional<std::uint64_t> size) const {
+  if (const auto found = answers_.find(key(path, digest, size)); found != answers_.end()) {
+    return found->second;
+  }
+  return file_matches_digest(path, digest, size, limit_);
+}
+
 }  // namespace vesk::install

@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "install/file_digest.hpp"
@@ -28,5 +30,23 @@ struct DigestCheck {
 [[nodiscard]] std::vector<bool> files_match_digests(std::span<const DigestCheck> checks,
                                                     std::uint64_t limit = max_file_bytes,
                                                     std::size_t max_threads = max_digest_threads);
+
+// Answers prepared all at once for a walk that asks them one by one in its own order:
+// the launch plan hashes every file it will check on up to twelve threads first, then
+// walks its checks as before and so still reports the first failure in its own order.
+// An answer asked for but not prepared is computed then. Prepared once, then read-only
+// (safe to read from several threads).
+class DigestAnswers {
+ public:
+  void prepare(std::span<const DigestCheck> checks, std::uint64_t limit = max_file_bytes);
+  // file_matches_digest, from the prepared answer when there is one.
+  [[nodiscard]] bool matches(const std::filesystem::path& path, std::string_view digest,
+                             std::optional<std::uint64_t> size) const;
+
+ private:
+  static std::string key(const std::filesystem::path& path, std::string_view digest, std::optional<std::uint64_t> size);
+  std::unordered_map<std::string, bool> answers_;
+  std::uint64_t limit_ = max_file_bytes;
+};
 
 }  // namespace vesk::install
