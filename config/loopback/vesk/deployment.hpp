@@ -2,8 +2,8 @@
 // Loopback deployment (tests only, -DVESK_DEPLOYMENT=loopback in a build folder of its own):
 // the same names as the production values in config/vesk/deployment.hpp, pointing at the
 // end-to-end suite's stand-in Core API and fixture universe. Nothing here is read from the
-// environment either. The fixture pins are checked against the universe the suite serves
-// (tests/e2e/fixture/pins.test.mjs).
+// environment either. The suite's first step checks the fixture pins against the universe it
+// serves (tests/e2e/fixture/universe.mjs).
 
 #include <array>
 #include <string_view>
