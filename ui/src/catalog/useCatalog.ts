@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useToken } from "../auth/contexts";
 import { errorText, pathId } from "../api/request";
+import { sameValue } from "../api/sameValue";
 import { CatalogRequestError, catalogRequestWithin } from "./catalogRequest";
 import { pushRecent, resolveSelected, toggleFavorite } from "./lists";
 import { FAVORITES_KEY, RECENT_KEY, SELECTED_KEY, readSlugList, readText, writeSlugList, writeText } from "./storage";
@@ -42,8 +43,10 @@ export function useCatalog(): CatalogState {
     catalogRequestWithin<CatalogAnswer>(tokenRef.current, "/servers", signal).then(
       (answer) => {
         if (generation.current !== mine) return;
-        setServers(Array.isArray(answer?.servers) ? answer.servers : []);
+        const next = Array.isArray(answer?.servers) ? answer.servers : [];
+        setServers((held) => (sameValue(held, next) ? held : next));
         setAdmin(Boolean(answer?.admin));
+        setNow(Date.now());
         setOffset(clockOffset(answer?.serverTime, Date.now()));
         setError("");
         setLoading(false);
@@ -67,8 +70,18 @@ export function useCatalog(): CatalogState {
     };
   }, [token, load]);
 
+  // The clock drives the vote countdowns only: it ticks while one runs or is still shown, so an idle
+  // catalog does not redraw the shell every second.
+  const serversRef = useRef(servers);
+  serversRef.current = servers;
+  const offsetRef = useRef(offset);
+  offsetRef.current = offset;
   useEffect(() => {
-    const timer = window.setInterval(() => setNow(Date.now()), CLOCK_TICK_MS);
+    const timer = window.setInterval(() => {
+      const local = Date.now();
+      const counting = (clock: number) => serversRef.current.some((server) => secondsUntilVote(server, clock) > 0);
+      if (counting(clockRef.current) || counting(local + offsetRef.current)) setNow(local);
+    }, CLOCK_TICK_MS);
     return () => window.clearInterval(timer);
   }, []);
 
@@ -99,6 +112,7 @@ export function useCatalog(): CatalogState {
       generation.current += 1;
       const record = answer && typeof answer === "object" && !Array.isArray(answer) ? (answer as Record<string, unknown>) : {};
       setServers((current) => current.map((server) => (server.slug === slug ? { ...server, ...record } : server)));
+      setNow(Date.now());
       if ("serverTime" in record) setOffset(clockOffset(record.serverTime, Date.now()));
       load();
     },

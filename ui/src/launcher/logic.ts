@@ -10,8 +10,11 @@ export function chooseLauncherAction(installedVersion: string | null, releaseVer
 
 // An answer overtaken by a newer one never wins: the native side raises `revision` at every start and end.
 export function mergeSession(held: GameSession | null, next: GameSession): GameSession {
-  if (!held || next.revision >= held.revision) return next;
-  return held;
+  if (!held || next.revision > held.revision) return next;
+  if (next.revision < held.revision) return held;
+  // An unchanged answer keeps the held object, so the twice-a-second poll does not redraw the view.
+  const same = (Object.keys(next) as (keyof GameSession)[]).every((key) => Object.is(next[key], held[key]));
+  return same && Object.keys(held).length === Object.keys(next).length ? held : next;
 }
 
 export function hasInstalledProfileObject(release: ReleaseDocument): boolean {

@@ -3,6 +3,7 @@
 // for by an action; one action runs at a time and a second one is ignored, not queued.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../api/request";
+import { sameValue } from "../api/sameValue";
 import { useToken } from "../auth/contexts";
 import { invoke } from "../bridge";
 import { PROGRESS_POLL_MS, RELEASE_POLL_MS, SERVER_POLL_MS, SESSION_POLL_MS, offlineRelease } from "./constants";
@@ -75,7 +76,7 @@ export function useRuntime(): Runtime {
     try {
       const answer = await fetchRelease(lifetime.current.signal);
       live(() => {
-        setRelease(answer);
+        setRelease((held) => (sameValue(held, answer) ? held : answer));
         setReleaseOnline(true);
       });
     } catch {
@@ -165,7 +166,7 @@ export function useRuntime(): Runtime {
   useEffect(() => {
     const load = () =>
       fetchGameServer(lifetime.current.signal).then(
-        (answer) => live(() => setServer(answer)),
+        (answer) => live(() => setServer((held) => (sameValue(held, answer) ? held : answer))),
         () => live(() => setServer(UNAVAILABLE_SERVER)),
       );
     void load();

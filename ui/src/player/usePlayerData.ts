@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import { apiRequest, errorText, isSuccess, readJson } from "../api/request";
 import { useToken } from "../auth/contexts";
+import { sameValue } from "../api/sameValue";
 import type { PlayerDataState, PlayerRecord } from "./types";
 
 export const PLAYER_POLL_MS = 5_000;
@@ -27,7 +28,8 @@ export function usePlayerData(): PlayerDataState {
       waiting = true;
       fetchPlayerRecord(token, controller.signal).then(
         (data) => {
-          if (!controller.signal.aborted) setState({ data, error: "" });
+          if (!controller.signal.aborted)
+            setState((held) => (held.error === "" && sameValue(held.data, data) ? held : { data, error: "" }));
         },
         (error: unknown) => {
           if (!controller.signal.aborted) setState({ data: null, error: errorText(error) });
