@@ -15,6 +15,7 @@ done
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench --target install_bench
 ./build-bench/bench/install/install_bench
+(cd ui && { [ -d node_modules ] || npm ci; } && npm run bench)
 
 # The window: the program embeds ui/dist, whose Core API is the stand-in on 127.0.0.1:3000; it
 # runs with a private D-Bus session and keyring, so the sign-in it keeps is thrown away after.

@@ -64,15 +64,7 @@ if [ -f tests/standin/server.mjs ] && ! (exec 3<>/dev/tcp/127.0.0.1/3000) 2>/dev
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  # Xvfb picks a free display itself and writes its number to the descriptor it is given.
-  scratch=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$scratch/display" &
-  xvfb_pid=$!
-  for _ in $(seq 200); do
-    [ -s "$scratch/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
-    sleep 0.05
-  done
-  export DISPLAY=":$(head -n 1 "$scratch/display")"
+  tests/support/with-xvfb.sh "./$out/src/app/PoltaruVesk" "$@"
+else
+  "./$out/src/app/PoltaruVesk" "$@"
 fi
-"./$out/src/app/PoltaruVesk" "$@"

@@ -1,6 +1,6 @@
 #pragma once
-// Installs the game publisher's Java 25 runtime for 64-bit Windows below a root,
-// file by file from the runtime index and the build's manifest. Runs on the caller's
+// Installs the game publisher's Java 25 runtime for the system of the sources' game
+// platform below a root, file by file from the runtime index and the build's manifest. Runs on the caller's
 // thread (the downloads use the parallel driver); thread-safe, takes no lock itself.
 
 #include <cstdint>
@@ -26,6 +26,6 @@ inline constexpr std::uint64_t max_java_distribution_bytes = 536870912;
 // A licence link "jre.bundle/Contents/Home/legal/{module}/{file}" -> "../{other}/{file}"
 // resolves to the same file in the other module's folder.
 [[nodiscard]] std::expected<std::string, std::string> resolve_java_licence_link(std::string_view name,
-                                                                              std::string_view target);
+                                                                                std::string_view target);
 
 }  // namespace vesk::install

@@ -7,12 +7,14 @@
 
 #include "common/utf8.hpp"
 #include "install/download_item.hpp"
-#include "install/failure.hpp"
 #include "install/fabric_profile.hpp"
+#include "install/failure.hpp"
 #include "install/file_digest.hpp"
 #include "install/game_layout.hpp"
+#include "install/launch_plan_digests.hpp"
 #include "install/maven_path.hpp"
 #include "install/metadata_files.hpp"
+#include "install/parallel_digest.hpp"
 #include "install/rules.hpp"
 #include "platform/path_list.hpp"
 #include "routines/error_text.hpp"
@@ -62,7 +64,8 @@ class ClasspathBuilder {
 
 // Verifies the loader profile's libraries (Fabric mode) and enters them.
 std::expected<void, std::string> add_profile_libraries(const nlohmann::json& profile, const LaunchPlanRequest& request,
-                                                       const std::string& os_version, ClasspathBuilder& classpath) {
+                                                       const platform::GamePlatform& host, const DigestAnswers& answers,
+                                                       ClasspathBuilder& classpath) {
   const auto libraries = routines::required_array(profile, "libraries");
   if (!libraries) {
     return fail(libraries.error());
@@ -92,19 +95,20 @@ std::expected<void, std::string> add_profile_libraries(const nlohmann::json& pro
       return fail("Chybí kontrolní součet knihovny Fabric");
     }
     const auto size = as_unsigned(find_member_at(library, "/size"));
-    if (!file_matches_digest(*path, digest, size)) {
+    if (!answers.matches(*path, digest, size)) {
       return fail("Neplatná Fabric knihovna: " + rel);
     }
     classpath.add_unique(*path);
     return {};
   };
-  return for_each_allowed(*libraries, os_version, verify);
+  return for_each_allowed(*libraries, host, verify);
 }
 
 // Verifies the game's libraries, enters them and counts the native archives.
 std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::json& document,
                                                              const LaunchPlanRequest& request,
-                                                             const std::string& os_version,
+                                                             const platform::GamePlatform& host,
+                                                             const DigestMatcher& matches,
                                                              ClasspathBuilder& classpath) {
   const auto libraries = routines::required_array(document, "libraries");
   if (!libraries) {
@@ -117,24 +121,26 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
       if (!path_text) {
         return fail(path_text.error());
       }
-      if (is_skipped_native(*path_text)) {
+      if (is_skipped_native(*path_text, host)) {
         return {};  // the whole library, its natives map included
       }
-      const auto verified = check_download_entry(request.shared_dir, library_rel(*path_text), *artifact);
+      const auto verified = check_download_entry(request.shared_dir, library_rel(*path_text), *artifact, matches);
       if (!verified) {
         return fail(verified.error());
       }
       classpath.add_unique(*verified);
-      if (path_text->ends_with("-natives-windows.jar")) {
+      if (is_native_archive(*path_text, host)) {
         ++natives;
       }
     }
-    if (find_member_at(library, "/natives/windows") != nullptr) {
+    // A "natives" map keyed by this system's name lists archives that would need extracting.
+    const auto* natives_map = find_member_at(library, "/natives");
+    if (natives_map != nullptr && natives_map->is_object() && natives_map->contains(host.rules_os_name)) {
       return fail("Tento profil vyžaduje samostatnou extrakci nativních knihoven");
     }
     return {};
   };
-  auto walked = for_each_allowed(*libraries, os_version, verify);
+  auto walked = for_each_allowed(*libraries, host, verify);
   if (!walked) {
     return fail(walked.error());
   }
@@ -146,7 +152,8 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
 
 // Verifies the asset index and every asset object; answers the number of objects.
 std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(const nlohmann::json& document,
-                                                                              const LaunchPlanRequest& request) {
+                                                                              const LaunchPlanRequest& request,
+                                                                              const DigestAnswers& answers) {
   const auto* asset_index = find_member_at(document, "/assetIndex");
   if (asset_index == nullptr) {
     return fail("Chybí asset index");
@@ -156,7 +163,11 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
     return fail(id.error());
   }
   const std::string index_rel = asset_index_rel(*id);
-  if (auto verified = check_download_entry(request.shared_dir, index_rel, *asset_index); !verified) {
+  const DigestMatcher matches = [&answers](const std::filesystem::path& path, std::string_view digest,
+                                           std::optional<std::uint64_t> size) {
+    return answers.matches(path, digest, size);
+  };
+  if (auto verified = check_download_entry(request.shared_dir, index_rel, *asset_index, matches); !verified) {
     return fail(verified.error());
   }
   const auto index = read_json_file(request.shared_dir, index_rel);
@@ -184,7 +195,7 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
     if (!path) {
       return fail(path.error());
     }
-    if (!file_matches_digest(*path, hash_text, size)) {
+    if (!answers.matches(*path, hash_text, size)) {
       return fail("Poškozený asset: " + hash_text);
     }
   }
@@ -193,7 +204,7 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
 
 // The Java runtime's version, checked to be the required major version.
 std::expected<std::string, std::string> check_java(const LaunchPlanRequest& request, std::filesystem::path& java_exe) {
-  const auto exe = routines::safe_join(request.java_home, "bin/java.exe");
+  const auto exe = routines::safe_join(request.java_home, request.game_platform.java_exe);
   if (!exe) {
     return fail(exe.error());
   }
@@ -286,8 +297,8 @@ std::expected<std::string, std::string> release_java_version(std::string_view re
   std::size_t start = 0;
   while (start <= release_text.size()) {
     const auto end = release_text.find('\n', start);
-    std::string_view line =
-        release_text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line = release_text.substr(start,
+                                                end == std::string_view::npos ? std::string_view::npos : end - start);
     if (line.ends_with('\r')) {
       line.remove_suffix(1);
     }
@@ -333,7 +344,7 @@ std::optional<std::uint64_t> java_major_version(std::string_view version) {
 
 std::expected<std::vector<std::string>, std::string> parse_launch_arguments(const nlohmann::json& document,
                                                                             std::string_view key,
-                                                                            std::string_view os_version) {
+                                                                            const platform::GamePlatform& host) {
   std::vector<std::string> arguments;
   const auto* list = find_member_at(document, "/arguments/" + std::string(key));
   if (list == nullptr) {
@@ -347,7 +358,7 @@ std::expected<std::vector<std::string>, std::string> parse_launch_arguments(cons
       arguments.push_back(element.get<std::string>());
       continue;
     }
-    const auto allowed = rules_allow(element, os_version);
+    const auto allowed = rules_allow(element, host);
     if (!allowed) {
       return fail(allowed.error());
     }
@@ -404,13 +415,22 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   if (!main_class) {
     return fail(main_class.error());
   }
-  const std::string os_version = host_os_version();
+  const platform::GamePlatform& host = request.game_platform;
+
+  // Every file the walk below will check is hashed first, on up to twelve threads; the
+  // walk then takes the answers in its own order, so its first failure is unchanged.
+  DigestAnswers answers;
+  answers.prepare(launch_plan_digest_checks(*document, request));
+  const DigestMatcher matches = [&answers](const std::filesystem::path& path, std::string_view digest,
+                                           std::optional<std::uint64_t> size) {
+    return answers.matches(path, digest, size);
+  };
 
   ClasspathBuilder classpath;
-  if (auto added = add_profile_libraries(*profile, request, os_version, classpath); !added) {
+  if (auto added = add_profile_libraries(*profile, request, host, answers, classpath); !added) {
     return fail(added.error());
   }
-  const auto natives = add_game_libraries(*document, request, os_version, classpath);
+  const auto natives = add_game_libraries(*document, request, host, matches, classpath);
   if (!natives) {
     return fail(natives.error());
   }
@@ -419,16 +439,16 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   if (client == nullptr) {
     return fail("Chybí klient");
   }
-  auto client_jar = check_download_entry(request.shared_dir, client_jar_rel(), *client);
+  auto client_jar = check_download_entry(request.shared_dir, client_jar_rel(), *client, matches);
   if (!client_jar && request.mode == LaunchMode::Fabric) {
-    client_jar = check_download_entry(request.shared_dir, loader_client_jar_rel(), *client);
+    client_jar = check_download_entry(request.shared_dir, loader_client_jar_rel(), *client, matches);
   }
   if (!client_jar) {
     return fail(client_jar.error());
   }
   classpath.add(*client_jar);
 
-  const auto assets = check_assets(*document, request);
+  const auto assets = check_assets(*document, request, answers);
   if (!assets) {
     return fail(assets.error());
   }
@@ -438,7 +458,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
     if (!id) {
       return fail(id.error());
     }
-    if (auto verified = check_download_entry(request.shared_dir, log_config_rel(*id), *logging); !verified) {
+    if (auto verified = check_download_entry(request.shared_dir, log_config_rel(*id), *logging, matches); !verified) {
       return fail(verified.error());
     }
   }
@@ -446,7 +466,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   for (const auto& [key, target] : {std::pair<std::string_view, std::vector<std::string>*>{"jvm", &plan.jvm_arguments},
                                     {"game", &plan.game_arguments}}) {
     for (const nlohmann::json* source : {&*document, &*profile}) {
-      auto parsed = parse_launch_arguments(*source, key, os_version);
+      auto parsed = parse_launch_arguments(*source, key, host);
       if (!parsed) {
         return fail(parsed.error());
       }
@@ -457,7 +477,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
     return fail("Chybí spouštěcí nebo autentizační parametry");
   }
 
-  auto joined = platform::join_path_list(classpath.entries());
+  auto joined = platform::join_path_list(host.path_list, classpath.entries());
   if (!joined) {
     return fail(routines::join_paths_error_text(joined.error()));
   }

@@ -19,6 +19,8 @@
 #include "shell/dispatcher.hpp"
 #include "shell/vesk_update.hpp"
 #include "vesk/app_identity.hpp"
+#include "vesk/deployment.hpp"
+#include "vesk/deployment_transport.hpp"
 #include "vesk/permissions.hpp"
 #include "vesk/plugins.hpp"
 #include "vesk/updater.hpp"
@@ -26,7 +28,6 @@
 #include "webshell/fs_plugin.hpp"
 #include "webshell/opener_plugin.hpp"
 #include "webshell/path_plugin.hpp"
-
 
 namespace vesk::shell {
 
@@ -74,14 +75,22 @@ webshell::AppContext build_context_on_thread(const webshell::AssetTable& assets,
   pthread_t thread;
   int created = pthread_create(&thread, &attributes, &context_thread_main, &job);
   pthread_attr_destroy(&attributes);
-  if (created != 0)
-    fatal("unable to create thread with 8MiB stack: " + os_error_text(created));
+  if (created != 0) fatal("unable to create thread with 8MiB stack: " + os_error_text(created));
   pthread_join(thread, nullptr);
   if (!job.result) {
     std::fprintf(stderr, "the generated application context failed: %s\n", job.failure.c_str());
     fatal("the generated application context panicked during its creation");
   }
   return std::move(*job.result);
+}
+
+bool is_production_deployment() { return deployment::name == "production"; }
+
+// Any other deployment says so in the title, so a test build is never mistaken for the product.
+std::string main_window_title() {
+  std::string title(config::main_window_title);
+  if (!is_production_deployment()) title += " · " + std::string(deployment::name);
+  return title;
 }
 
 webshell::Bytes default_icon(const webshell::AssetTable& assets) {
@@ -116,9 +125,9 @@ webshell::Capability main_window_capability() {
   webshell::CommandScope& urls = capability.scopes[config::open_url_scope];
   for (std::string_view path : config::signin_paths)
     for (std::string_view prefix : {"https://", "https://www."})
-      urls.allow.push_back(webshell::ScopeEntry{
-          webshell::ScopeEntry::Kind::url,
-          std::string(prefix) + std::string(config::microsoft_signin_host) + std::string(path)});
+      urls.allow.push_back(
+          webshell::ScopeEntry{webshell::ScopeEntry::Kind::url,
+                               std::string(prefix) + std::string(config::microsoft_signin_host) + std::string(path)});
   urls.allow.push_back(webshell::ScopeEntry{webshell::ScopeEntry::Kind::url, std::string(config::open_url_catch_all)});
   return capability;
 }
@@ -128,10 +137,10 @@ webshell::AppContext build_app_context(const webshell::AssetTable& assets) {
   context.config.product_name = std::string(app::product_name);
   context.config.identifier = std::string(app::identifier);
   context.config.version = std::string(app::version);
-  context.config.windows.push_back(webshell::WindowConfig{
-      std::string(config::main_window_label), std::string(config::main_window_url),
-      std::string(config::main_window_title), config::main_window_width, config::main_window_height,
-      config::main_window_min_width, config::main_window_min_height});
+  context.config.windows.push_back(
+      webshell::WindowConfig{std::string(config::main_window_label), std::string(config::main_window_url),
+                             main_window_title(), config::main_window_width, config::main_window_height,
+                             config::main_window_min_width, config::main_window_min_height});
   nlohmann::json endpoints = nlohmann::json::array();
   for (std::string_view endpoint : config::updater_endpoints) endpoints.push_back(std::string(endpoint));
   context.config.plugin_settings = {{"updater",
@@ -154,6 +163,11 @@ void on_run_event(const webshell::AppHandle&, const webshell::RunEvent& event) {
 void run_with(std::span<char* const> args, RunParts parts) {
   // A peer that closes a pipe or socket gives an error on the write, never a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  if (!is_production_deployment()) {
+    std::fprintf(stderr, "%s: %s build (tests only): Core API %s, downloads from loopback\n",
+                 std::string(app::product_name).c_str(), std::string(deployment::name).c_str(),
+                 std::string(deployment::core_api_origin).c_str());
+  }
   webshell::AppBuilder builder;
   webshell::CommandHandler handler = std::move(parts.handler);
   if (!handler) handler = [](webshell::Invocation& call) { return dispatch_invoke(call); };

@@ -19,6 +19,10 @@ using testing::FixtureUniverse;
 using testing::sha1_hex;
 using vesk::testing::TempTree;
 
+// The world as this build installs it; the cases name its system through the record.
+const platform::GamePlatform& host = platform::game_platform();
+const std::string natives_kind = ":natives-" + std::string(host.rules_os_name);
+
 constexpr const char* document_rel = "versions/26.3/26.3.json";
 constexpr const char* profile_rel = "versions/fabric-loader-0.20.1-26.3/fabric-loader-0.20.1-26.3.json";
 
@@ -49,8 +53,12 @@ class LaunchPlanTest : public ::testing::Test {
   LaunchPlanRequest fresh(TempTree& tree, const std::string& name = "world") {
     const auto root = tree.root() / name;
     std::filesystem::copy(base_->root(), root, std::filesystem::copy_options::recursive);
-    return LaunchPlanRequest{.ram_mb = 4096, .game_dir = root, .shared_dir = root, .java_home = root / home_rel_,
-                             .mode = LaunchMode::Fabric, .pins = world_->sources().pins};
+    return LaunchPlanRequest{.ram_mb = 4096,
+                             .game_dir = root,
+                             .shared_dir = root,
+                             .java_home = root / home_rel_,
+                             .mode = LaunchMode::Fabric,
+                             .pins = world_->sources().pins};
   }
 
   // Rewrites the version document and pins the new text.
@@ -91,15 +99,30 @@ TEST_F(LaunchPlanTest, Table) {
       {"fixture as installed", nullptr, ""},
       {"RAM 8192", [](LaunchPlanRequest& r) { r.ram_mb = 8192; }, "",
        [](const LaunchPlan& plan) { EXPECT_EQ(plan.ram_mb, 8192u); }},
-      {"RAM 8704 before any game file", [](LaunchPlanRequest& r) {
+      {"RAM 8704 before any game file",
+       [](LaunchPlanRequest& r) {
          r.ram_mb = 8704;
          std::filesystem::remove_all(r.shared_dir / "versions");
        },
        "Pro první test nastav nejvýše 8192 MiB RAM"},
-      {"no java.exe", [](LaunchPlanRequest& r) { std::filesystem::remove(r.java_home / "bin/java.exe"); },
+      {"no Java executable", [](LaunchPlanRequest& r) { std::filesystem::remove(r.java_home / host.java_exe); },
+       "Chybí spravovaná Java"},
+      {"Java executable a link",
+       [](LaunchPlanRequest& r) {
+         std::filesystem::rename(r.java_home / host.java_exe, r.java_home / "java-real");
+         std::filesystem::create_symlink(r.java_home / "java-real", r.java_home / host.java_exe);
+       },
+       "Symbolický odkaz v instalační cestě"},
+      {"another system's Java executable only",
+       [](LaunchPlanRequest& r) {
+         const auto& other = &host == &platform::linux_game_platform() ? platform::windows_game_platform()
+                                                                       : platform::linux_game_platform();
+         std::filesystem::rename(r.java_home / host.java_exe, r.java_home / other.java_exe);
+       },
        "Chybí spravovaná Java"},
       {"release 25 without a dot", release("JAVA_VERSION=25\n"), "", java_version_is("25")},
-      {"release with Windows line ends", release("A=b\r\nJAVA_VERSION=\"25.0.2\"\r\nB=c\r\n"), "", java_version_is("25.0.2")},
+      {"release with Windows line ends", release("A=b\r\nJAVA_VERSION=\"25.0.2\"\r\nB=c\r\n"), "",
+       java_version_is("25.0.2")},
       {"release with a plus sign", release("JAVA_VERSION=\"+25.1\""), "", java_version_is("+25.1")},
       {"release 21.0.5", release("JAVA_VERSION=\"21.0.5\"\n"), "Vyžaduje se Java 25"},
       {"release unreadable number", release("JAVA_VERSION=\"x25\"\n"), "Vyžaduje se Java 25"},
@@ -111,16 +134,16 @@ TEST_F(LaunchPlanTest, Table) {
          r.pins.version_document_sha1 = std::string(40, '1');
        },
        ""},
-      {"only the second pin matches", [](LaunchPlanRequest& r) { r.pins.alternate_version_document_sha1 = std::string(40, '1'); },
-       ""},
+      {"only the second pin matches",
+       [](LaunchPlanRequest& r) { r.pins.alternate_version_document_sha1 = std::string(40, '1'); }, ""},
       {"neither pin matches",
        [](LaunchPlanRequest& r) {
          r.pins.alternate_version_document_sha1 = std::string(40, '1');
          r.pins.version_document_sha1 = std::string(40, '2');
        },
        "Neověřená metadata Minecraftu. Vyžaduje se schválený instalační profil."},
-      {"stored profile with time fields", [](LaunchPlanRequest& r) { write(r.shared_dir / profile_rel, world_->fabric_profile.dump(2)); },
-       ""},
+      {"stored profile with time fields",
+       [](LaunchPlanRequest& r) { write(r.shared_dir / profile_rel, world_->fabric_profile.dump(2)); }, ""},
       {"stored profile changed",
        [](LaunchPlanRequest& r) {
          json profile = world_->fabric_profile;
@@ -160,14 +183,14 @@ TEST_F(LaunchPlanTest, Table) {
        },
        "Invalid vanilla profile"},
       {"library listed twice",
-       [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["libraries"].push_back(d["libraries"][0]); }); }, "",
-       [](const LaunchPlan& plan) { EXPECT_EQ(plan.classpath_entries, world_->classpath_entries); }},
+       [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["libraries"].push_back(d["libraries"][0]); }); },
+       "", [](const LaunchPlan& plan) { EXPECT_EQ(plan.classpath_entries, world_->classpath_entries); }},
       {"only natives of other processors",
        [](LaunchPlanRequest& r) {
          rewrite_document(r, [](json& d) {
            json kept = json::array();
            for (const auto& lib : d["libraries"]) {
-             if (!lib["name"].get<std::string>().ends_with(":natives-windows")) {
+             if (!lib["name"].get<std::string>().ends_with(natives_kind)) {
                kept.push_back(lib);
              }
            }
@@ -177,30 +200,38 @@ TEST_F(LaunchPlanTest, Table) {
        "Required native Minecraft libraries are missing."},
       {"separate natives map",
        [](LaunchPlanRequest& r) {
-         rewrite_document(r, [](json& d) { d["libraries"][0]["natives"] = json{{"windows", "natives-windows"}}; });
+         rewrite_document(r, [](json& d) { d["libraries"][0]["natives"] = json{{host.rules_os_name, natives_kind}}; });
        },
        "Tento profil vyžaduje samostatnou extrakci nativních knihoven"},
       {"natives map on a skipped arm64 library",
        [](LaunchPlanRequest& r) {
          rewrite_document(r, [](json& d) {
            for (auto& lib : d["libraries"]) {
-             if (lib["name"].get<std::string>().ends_with(":natives-windows-arm64")) {
-               lib["natives"] = json{{"windows", "natives-windows"}};
+             if (lib["name"].get<std::string>().ends_with(natives_kind + "-arm64")) {
+               lib["natives"] = json{{host.rules_os_name, natives_kind}};
              }
            }
          });
+       },
+       ""},
+      {"another system's natives map",
+       [](LaunchPlanRequest& r) {
+         rewrite_document(r, [](json& d) { d["libraries"][0]["natives"] = json{{"osx", "natives-osx"}}; });
        },
        ""},
       {"JVM list without the classpath placeholder",
        [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["arguments"]["jvm"].back() = "-cpx"; }); },
        "Chybí spouštěcí nebo autentizační parametry"},
       {"classpath placeholder inside a longer text",
-       [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["arguments"]["jvm"].back() = "x=${classpath};y"; }); },
+       [](LaunchPlanRequest& r) {
+         rewrite_document(r, [](json& d) { d["arguments"]["jvm"].back() = "x=${classpath};y"; });
+       },
        ""},
       {"game list without the token",
        [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["arguments"]["game"][3] = "${auth_xuid}"; }); },
        "Chybí spouštěcí nebo autentizační parametry"},
-      {"no client entry", [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["downloads"].erase("client"); }); },
+      {"no client entry",
+       [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["downloads"].erase("client"); }); },
        "Chybí klient"},
       {"no asset index", [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d.erase("assetIndex"); }); },
        "Chybí asset index"},
@@ -241,6 +272,74 @@ TEST_F(LaunchPlanTest, Table) {
   }
 }
 
+// The files are hashed all at once, yet the failure reported is the first in check order.
+TEST_F(LaunchPlanTest, FirstFailureFollowsTheCheckOrder) {
+  const std::string index_rel = "assets/indexes/" + world_->version_document["assetIndex"]["id"].get<std::string>() + ".json";
+  const auto object_rel = [](const std::string& hash) { return "assets/objects/" + hash.substr(0, 2) + "/" + hash; };
+  // Rewrites the asset index (first and last object in name order) and pins it anew.
+  const auto rewrite_index = [&](LaunchPlanRequest& r, const std::function<void(json& first, json& last)>& change) {
+    json index = json::parse(TempTree::read(r.shared_dir / index_rel));
+    auto& objects = index["objects"];
+    change(objects.begin().value(), (--objects.end()).value());
+    const std::string text = index.dump();
+    write(r.shared_dir / index_rel, text);
+    rewrite_document(r, [&](json& d) {
+      d["assetIndex"]["sha1"] = sha1_hex(text);
+      d["assetIndex"]["size"] = text.size();
+    });
+  };
+  const auto damage = [&](LaunchPlanRequest& r, const json& object) {
+    write(r.shared_dir / object_rel(object["hash"].get<std::string>()), "damaged");
+  };
+  json index = json::parse(TempTree::read(base_->root() / index_rel));
+  const std::string first_hash = index["objects"].begin().value()["hash"];
+  struct Case {
+    const char* name;
+    std::function<void(LaunchPlanRequest&)> change;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"first and last asset damaged",
+       [&](LaunchPlanRequest& r) {
+         rewrite_index(r, [&](json& first, json& last) {
+           damage(r, first);
+           damage(r, last);
+         });
+       },
+       "Poškozený asset: " + first_hash},
+      {"damaged asset before a bad hash",
+       [&](LaunchPlanRequest& r) {
+         rewrite_index(r, [&](json& first, json& last) {
+           damage(r, first);
+           last["hash"] = "not a hash";
+         });
+       },
+       "Poškozený asset: " + first_hash},
+      {"bad hash before a damaged asset",
+       [&](LaunchPlanRequest& r) {
+         rewrite_index(r, [&](json& first, json& last) {
+           damage(r, last);
+           first["hash"] = "not a hash";
+         });
+       },
+       "Neplatný asset hash"},
+      {"game library before an asset",
+       [&](LaunchPlanRequest& r) {
+         rewrite_index(r, [&](json& first, json&) { damage(r, first); });
+         write(r.shared_dir / "libraries/com/mojang/plain/1.0/plain-1.0.jar", "x");
+       },
+       "Chybí nebo je poškozený soubor: libraries/com/mojang/plain/1.0/plain-1.0.jar. Spusť opravu instalace."},
+  };
+  for (const auto& c : cases) {
+    TempTree tree;
+    auto request = fresh(tree);
+    c.change(request);
+    const auto plan = build_launch_plan(request);
+    ASSERT_FALSE(plan) << c.name;
+    EXPECT_EQ(plan.error(), c.error) << c.name;
+  }
+}
+
 TEST_F(LaunchPlanTest, ClasspathEntryWithTheSeparatorCannotBeWritten) {
   TempTree tree;
   const auto request = fresh(tree, "with:colon");
@@ -260,7 +359,8 @@ TEST(ParseLaunchArguments, Table) {
   const Case cases[] = {
       {"no arguments", R"({})", list{}},
       {"no member for the key", R"({"arguments":{"game":["a"]}})", list{}},
-      {"strings kept with placeholders", R"({"arguments":{"jvm":["-cp","${classpath}"]}})", list{"-cp", "${classpath}"}},
+      {"strings kept with placeholders", R"({"arguments":{"jvm":["-cp","${classpath}"]}})",
+       list{"-cp", "${classpath}"}},
       {"denied element skipped without its value",
        R"({"arguments":{"jvm":[{"rules":[{"action":"allow","os":{"name":"osx"}}]},"x"]}})", list{"x"}},
       {"allowed array value", R"({"arguments":{"jvm":[{"rules":[{"action":"allow"}],"value":["a","b"]}]}})",
@@ -273,7 +373,8 @@ TEST(ParseLaunchArguments, Table) {
       {"bad rules", R"({"arguments":{"jvm":[{"rules":{},"value":"x"}]}})", refused("Neplatná pravidla")},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parse_launch_arguments(json::parse(c.document), "jvm", host_os_version()), c.expected) << c.name;
+    EXPECT_EQ(parse_launch_arguments(json::parse(c.document), "jvm", platform::windows_game_platform()), c.expected)
+        << c.name;
   }
 }
 

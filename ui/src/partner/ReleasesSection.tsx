@@ -1,15 +1,13 @@
-import type { FormEvent } from "react";
+import { useRef, type FormEvent } from "react";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
 import { ActionButton, type PortalFrame } from "./portalFrame";
-import { importedManifest, type ModrinthVersion, type SectionDrafts } from "./sectionDrafts";
+import { parseAnswer } from "../api/schema";
+import { modrinthImportSchema, modrinthVersionsSchema } from "./partnerSchema";
+import { importedManifest, type SectionDrafts } from "./sectionDrafts";
 
-export interface PartnerRelease {
-  id: string;
-  version: string;
-  state: string;
-  securityState: string;
-}
+export type { PartnerRelease } from "./partnerSchema";
+import type { PartnerRelease } from "./partnerSchema";
 
 export interface ReleasesSectionProps {
   base: string;
@@ -37,26 +35,33 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
   const { busy, portalRequest, runPortalAction } = frame;
   const draft = drafts.release;
   const setDraft = (changes: Partial<typeof draft>) => drafts.setRelease((current) => ({ ...current, ...changes }));
+  // The project text as typed now. The field stays editable while versions load, and the versions of a
+  // project that is no longer in the field must not fill the list under the new text.
+  const projectNow = useRef(drafts.project);
+  projectNow.current = drafts.project;
 
   const loadVersions = () =>
     runPortalAction(async () => {
-      const answer = await portalRequest<{ versions?: ModrinthVersion[] }>(`${base}/modrinth`, "POST", { project: drafts.project });
-      drafts.setVersions(Array.isArray(answer?.versions) ? answer.versions : []);
+      const project = drafts.project;
+      const answer = parseAnswer(modrinthVersionsSchema, (await portalRequest(`${base}/modrinth`, "POST", { project })) ?? {});
+      if (projectNow.current !== project) return;
+      drafts.setVersions(answer.versions);
       drafts.setVersionId("");
     }, "Versions loaded");
 
   const importVersion = () =>
     runPortalAction(async () => {
-      const answer = await portalRequest<{ name?: string; version?: string; files?: unknown }>(`${base}/modrinth`, "POST", {
+      const raw = await portalRequest(`${base}/modrinth`, "POST", {
         project: drafts.project,
         versionId: drafts.versionId,
       });
+      const answer = parseAnswer(modrinthImportSchema, raw ?? {});
       drafts.setRelease((current) => ({
         ...current,
         source: "modrinth",
-        name: String(answer?.name ?? ""),
-        version: String(answer?.version ?? ""),
-        manifest: importedManifest(answer?.files),
+        name: answer.name,
+        version: answer.version,
+        manifest: importedManifest(answer.files),
       }));
     }, "Package imported");
 
@@ -88,6 +93,7 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
               placeholder="https://modrinth.com/modpack/…"
               value={drafts.project}
               onChange={(event) => {
+                projectNow.current = event.target.value;
                 drafts.setProject(event.target.value);
                 drafts.setVersionId("");
                 drafts.setVersions([]);

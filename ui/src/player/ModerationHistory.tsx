@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { useTranslation } from "../i18n";
 import { localDateTime } from "./dates";
 import { recordState } from "./moderation";
@@ -15,7 +16,8 @@ export function ModerationHistory({
 }) {
   const { t, language } = useTranslation();
   const records = data && Array.isArray(data.records) ? data.records : [];
-  const now = Date.now();
+  // Whether a penalty still runs is judged against the moment the history was first shown.
+  const [now] = useState(() => Date.now());
   return (
     <section className="panel moderation-history">
       <h3>{t("Moderation history")}</h3>

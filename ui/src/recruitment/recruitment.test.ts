@@ -1,6 +1,5 @@
 // The decisions of the recruitment page.
 import { describe, expect, it } from "vitest";
-import { translate } from "../i18n";
 import { choiceOptions, toRecruitment } from "./recruitment";
 
 describe("recruitment", () => {

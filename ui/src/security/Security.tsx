@@ -1,58 +1,65 @@
 // The account's sign-in sessions, with revocation of any but the current one, and its security history.
 import "./Security.css";
+import { useQuery } from "@tanstack/react-query";
 import { useCallback, useContext, useEffect, useRef, useState } from "react";
 import { errorText } from "../api/request";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import { localDateTime } from "../player/dates";
 import type { PageModuleProps } from "../shell/features";
-import { OTHER_SESSIONS, loadSecurity, revokeSession, type SecurityEvent, type SignInSession } from "./securityApi";
+import {
+  loadSecurity,
+  revocable,
+  revokeOtherSessions,
+  revokeSession,
+  sessionKey,
+} from "./securityApi";
 
 export const SECURITY_REFRESH_MS = 10_000;
 
 export default function SecurityPage(_props: PageModuleProps) {
   const token = useContext(TokenContext);
   const { label, language } = useTranslation();
-  const [sessions, setSessions] = useState<SignInSession[] | null>(null);
-  const [currentSession, setCurrentSession] = useState("");
-  const [events, setEvents] = useState<SecurityEvent[] | null>(null);
   const [message, setMessage] = useState("");
   const [busy, setBusy] = useState(false);
   const alive = useRef(true);
-  // Only the newest refresh may change the lists.
-  const latest = useRef(0);
 
-  const refresh = useCallback(async () => {
-    const mine = ++latest.current;
-    try {
-      const answer = await loadSecurity(token);
-      if (!alive.current || latest.current !== mine) return;
-      setSessions(answer.sessions);
-      setCurrentSession(answer.currentSession);
-      setEvents(answer.events);
-      setMessage("");
-    } catch (failure) {
-      if (!alive.current || latest.current !== mine) return;
-      setSessions(null);
-      setEvents(null);
-      setMessage(errorText(failure));
-    }
-  }, [token]);
+  // Loaded at once and every 10 s on the query layer. The tick is skipped while a refresh is open, so a
+  // hanging refresh reaches its own time-out and shows it instead of being overtaken by the next tick.
+  const query = useQuery({
+    queryKey: ["security", token],
+    queryFn: ({ signal }) => loadSecurity(token, signal),
+    refetchInterval: SECURITY_REFRESH_MS,
+  });
+  const sessions = query.isError ? null : (query.data?.sessions ?? null);
+  const events = query.isError ? null : (query.data?.events ?? null);
+  const currentSession = query.isError ? "" : (query.data?.currentSession ?? "");
+  // A successful refresh clears the message; a failed one shows its text.
+  const failure = query.isError ? errorText(query.error) : "";
+  const { dataUpdatedAt, errorUpdatedAt, refetch } = query;
+  useEffect(() => {
+    if (dataUpdatedAt) setMessage("");
+  }, [dataUpdatedAt]);
+  useEffect(() => {
+    if (failure) setMessage(failure);
+  }, [failure, errorUpdatedAt]);
 
   useEffect(() => {
     alive.current = true;
-    void refresh();
-    const timer = setInterval(() => void refresh(), SECURITY_REFRESH_MS);
     return () => {
       alive.current = false;
-      clearInterval(timer);
     };
-  }, [refresh]);
+  }, []);
 
-  const revoke = async (id: string) => {
+  // After a change the lists are read again at once; that read supersedes one still open.
+  const refresh = useCallback(async () => {
+    await refetch();
+  }, [refetch]);
+
+  const revoke = async (send: () => Promise<void>) => {
     setBusy(true);
     try {
-      await revokeSession(token, id);
+      await send();
       if (alive.current) await refresh();
     } catch (failure) {
       if (alive.current) setMessage(errorText(failure));
@@ -63,10 +70,10 @@ export default function SecurityPage(_props: PageModuleProps) {
 
   const revokeOthers = () => {
     if (!window.confirm(label("Revoke other sessions in this application?", "Ukončit ostatní relace v této aplikaci?"))) return;
-    void revoke(OTHER_SESSIONS);
+    void revoke(() => revokeOtherSessions(token));
   };
 
-  const hasOthers = sessions !== null && sessions.some((session) => session.id !== currentSession);
+  const hasOthers = sessions !== null && sessions.some((session) => sessionKey(session.id) !== currentSession);
 
   return (
     <section className="security-module">
@@ -80,15 +87,15 @@ export default function SecurityPage(_props: PageModuleProps) {
         <p>{label("Unavailable", "Nedostupné")}</p>
       ) : (
         sessions.map((session) => {
-          const current = session.id === currentSession;
+          const current = sessionKey(session.id) === currentSession;
           return (
-            <article key={session.id}>
+            <article key={sessionKey(session.id)}>
               <strong>{session.device_name}</strong>
               <small>
                 {localDateTime(session.created_at, language)} · {current ? label("Current", "Aktuální") : label("Active", "Aktivní")}
               </small>
-              {current ? null : (
-                <button type="button" disabled={busy} onClick={() => void revoke(session.id)}>
+              {!revocable(session, currentSession) ? null : (
+                <button type="button" disabled={busy} onClick={() => void revoke(() => revokeSession(token, session.id))}>
                   {label("Revoke", "Ukončit")}
                 </button>
               )}

@@ -21,7 +21,6 @@ export type Answer = { ok: true; json: unknown } | { ok: true; bytes: string } |
 export type Handler = (args: Record<string, unknown>) => unknown | Promise<unknown>;
 
 const TOKEN_FORM = /^[0-9a-f]{64}$/;
-const STORE_UNAVAILABLE = "The system credential store is unavailable.";
 const INVALID_SESSION = "Invalid Vesk session.";
 const APP_DATA_CODE = 14;
 

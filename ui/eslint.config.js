@@ -1,0 +1,49 @@
+// Lint rules for the interface: ESLint's and typescript-eslint's recommended sets, and the React hooks plugin's
+// recommended set with every rule raised to an error (a broken hook order or a stale dependency is a bug players see).
+import js from "@eslint/js";
+import reactHooks from "eslint-plugin-react-hooks";
+import globals from "globals";
+import tseslint from "typescript-eslint";
+
+const hooksAsErrors = Object.fromEntries(
+  Object.keys(reactHooks.configs.flat.recommended.rules).map((rule) => [rule, "error"]),
+);
+
+export default tseslint.config(
+  { ignores: ["dist/", "node_modules/", "test-results/", "tests/e2e/output/"] },
+  js.configs.recommended,
+  ...tseslint.configs.recommended,
+  {
+    files: ["**/*.{ts,tsx}"],
+    plugins: { "react-hooks": reactHooks },
+    languageOptions: { globals: globals.browser },
+    rules: {
+      ...hooksAsErrors,
+      // Switched off: the rule is written for code built with the React Compiler, which this interface is not.
+      // It flags the "latest value" ref (a ref written during render so callbacks and effects read the current
+      // prop) and a render reading a ref it set in the same render; both are correct without the compiler.
+      "react-hooks/refs": "off",
+      // Switched off: written for the React Compiler as well. It flags an effect that clears the shown answer
+      // before it starts a new load; rewriting those loads would change when players see the loading state.
+      "react-hooks/set-state-in-effect": "off",
+      // A leading underscore marks a parameter or binding kept for its position or to leave it out of a rest.
+      "@typescript-eslint/no-unused-vars": [
+        "error",
+        { argsIgnorePattern: "^_", varsIgnorePattern: "^_", ignoreRestSiblings: true },
+      ],
+    },
+  },
+  {
+    files: ["**/*.test.{ts,tsx}", "tests/**"],
+    rules: {
+      // Switched off in tests: a probe component hands a hook's result to the test through an outer variable.
+      "react-hooks/globals": "off",
+      // Switched off in tests: they read the stand-in's untyped JavaScript state and its JSON answers.
+      "@typescript-eslint/no-explicit-any": "off",
+    },
+  },
+  {
+    files: ["scripts/**/*.{js,mjs}", "*.config.{js,ts}", "tests/**"],
+    languageOptions: { globals: globals.node },
+  },
+);
