@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (not tests): the installer against aria2c and curl on
-# the same loopback world, and file hashing against openssl. Installs what they need.
+# the same loopback world, file hashing against openssl, and the window against a bare
+# WebKitGTK program. Installs what they need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,3 +16,19 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUIL
 cmake --build build-bench --target install_bench
 ./build-bench/bench/install/install_bench
 (cd ui && { [ -d node_modules ] || npm ci; } && npm run bench)
+
+# The window: the program embeds ui/dist, whose Core API is the stand-in on 127.0.0.1:3000; it
+# runs with a private D-Bus session and keyring, so the sign-in it keeps is thrown away after.
+for dir in tests/standin ui; do
+  [ -d "$dir/node_modules" ] || (cd "$dir" && npm ci --no-audit --no-fund </dev/null)
+done
+(cd ui && npm run build </dev/null)
+cmake --build build-bench --target window_bench
+standin_pid=""
+trap '[ -z "$standin_pid" ] || kill "$standin_pid"' EXIT
+if ! (exec 3<>/dev/tcp/127.0.0.1/3000) 2>/dev/null; then
+  node tests/standin/server.mjs >/dev/null &
+  standin_pid=$!
+  for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/3000) 2>/dev/null && break; sleep 0.1; done
+fi
+tests/shell/keyring/run-with-keyring.sh ./build-bench/bench/window/window_bench
