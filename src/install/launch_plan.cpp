@@ -7,8 +7,8 @@
 
 #include "common/utf8.hpp"
 #include "install/download_item.hpp"
-#include "install/failure.hpp"
 #include "install/fabric_profile.hpp"
+#include "install/failure.hpp"
 #include "install/file_digest.hpp"
 #include "install/game_layout.hpp"
 #include "install/launch_plan_digests.hpp"
@@ -297,8 +297,8 @@ std::expected<std::string, std::string> release_java_version(std::string_view re
   std::size_t start = 0;
   while (start <= release_text.size()) {
     const auto end = release_text.find('\n', start);
-    std::string_view line =
-        release_text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line = release_text.substr(start,
+                                                end == std::string_view::npos ? std::string_view::npos : end - start);
     if (line.ends_with('\r')) {
       line.remove_suffix(1);
     }

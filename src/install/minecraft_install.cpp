@@ -4,10 +4,10 @@
 
 #include "install/canonical_json.hpp"
 #include "install/download_all.hpp"
-#include "install/failure.hpp"
-#include "install/game_layout.hpp"
 #include "install/fabric_profile.hpp"
+#include "install/failure.hpp"
 #include "install/file_digest.hpp"
+#include "install/game_layout.hpp"
 #include "install/install_progress.hpp"
 #include "install/maven_path.hpp"
 #include "install/metadata_files.hpp"
@@ -57,8 +57,7 @@ std::expected<nlohmann::json, std::string> settle_loader_profile(const routines:
   return std::move(*fetched);
 }
 
-std::expected<void, std::string> add_game_libraries(const nlohmann::json& document,
-                                                    const platform::GamePlatform& host,
+std::expected<void, std::string> add_game_libraries(const nlohmann::json& document, const platform::GamePlatform& host,
                                                     std::vector<DownloadItem>& items) {
   const auto libraries = routines::required_array(document, "libraries");
   if (!libraries) {

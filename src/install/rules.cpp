@@ -94,7 +94,8 @@ std::expected<bool, std::string> rules_allow(const nlohmann::json& entry, const 
 }
 
 std::expected<void, std::string> for_each_allowed(const nlohmann::json::array_t& entries,
-                                                  const platform::GamePlatform& host, const AllowedEntryVisitor& visit) {
+                                                  const platform::GamePlatform& host,
+                                                  const AllowedEntryVisitor& visit) {
   for (const auto& entry : entries) {
     const auto allowed = rules_allow(entry, host);
     if (!allowed) {

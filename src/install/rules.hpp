@@ -18,7 +18,7 @@ namespace vesk::install {
 // an absent list allows, an empty one denies). Every rule's action and every
 // condition is evaluated, so a malformed rule fails even after a decision.
 [[nodiscard]] std::expected<bool, std::string> rules_allow(const nlohmann::json& entry,
-                                                          const platform::GamePlatform& host);
+                                                           const platform::GamePlatform& host);
 
 // Calls `visit` for each entry of the list that its rules allow, in list order. The
 // first failure, of a rule list or of `visit`, ends the walk and is returned.

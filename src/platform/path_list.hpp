@@ -33,7 +33,7 @@ struct PathListError {
 
 // The given rule.
 [[nodiscard]] std::expected<std::string, PathListError> join_path_list(PathListRule rule,
-                                                                     std::span<const std::string> entries);
+                                                                       std::span<const std::string> entries);
 
 // Windows rule: entries separated by ';'; a stretch between double quotes may hold ';';
 // the quotes themselves are dropped.

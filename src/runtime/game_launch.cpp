@@ -3,17 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
 #include "common/utf8.hpp"
 #include "platform/game_platform.hpp"
 #include "platform/path_list.hpp"
+#include "routines/error_text.hpp"
+#include "routines/safe_join.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/launch_files.hpp"
 #include "runtime/text_replace.hpp"
-#include "routines/error_text.hpp"
-#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 
@@ -35,6 +36,35 @@ std::expected<void, std::string> expand_all(const std::vector<std::string>& temp
   for (const std::string& template_text : templates) {
     auto expanded = expand_launch_argument(template_text, placeholders);
     if (!expanded) return std::unexpected(expanded.error());
+    out.push_back(std::move(*expanded));
+  }
+  return {};
+}
+
+// The JVM's arguments stand on its command line, which every process of the user may read:
+// no template there may name a secret, and no expansion may bring one in through a value.
+std::expected<void, std::string> expand_jvm_arguments(const std::vector<std::string>& templates,
+                                                      const LaunchPlaceholders& placeholders,
+                                                      std::vector<std::string>& out) {
+  LaunchPlaceholders public_only;
+  std::vector<std::string_view> secrets;
+  for (const auto& entry : placeholders) {
+    if (std::ranges::find(secret_placeholders, entry.first) != secret_placeholders.end()) {
+      if (!entry.second.empty()) secrets.push_back(entry.second);
+    } else {
+      public_only.push_back(entry);
+    }
+  }
+  for (const std::string& template_text : templates) {
+    for (std::string_view name : secret_placeholders) {
+      if (template_text.find("${" + std::string(name) + "}") != std::string::npos)
+        return fail(secret_jvm_argument_text);
+    }
+    auto expanded = expand_launch_argument(template_text, public_only);
+    if (!expanded) return std::unexpected(expanded.error());
+    for (std::string_view secret : secrets) {
+      if (expanded->find(secret) != std::string::npos) return fail(secret_jvm_argument_text);
+    }
     out.push_back(std::move(*expanded));
   }
   return {};
@@ -76,12 +106,14 @@ std::expected<std::string, std::string> expand_launch_argument(std::string_view 
   return text;
 }
 
-std::expected<void, std::string> write_bootstrap_class(int fd) { return write_and_close(fd, game_bootstrap_class_bytes()); }
+std::expected<void, std::string> write_bootstrap_class(int fd) {
+  return write_and_close(fd, game_bootstrap_class_bytes());
+}
 
 std::expected<GameLaunch, std::string> prepare_game_launch(const std::filesystem::path& runtime_root,
-                                                          const install::LaunchPlan& plan,
-                                                          const GameCredentials& credentials,
-                                                          std::optional<std::string_view> server_address) {
+                                                           const install::LaunchPlan& plan,
+                                                           const GameCredentials& credentials,
+                                                           std::optional<std::string_view> server_address) {
   auto stamp = epoch_nanoseconds_text();
   if (!stamp) return std::unexpected(stamp.error());
   auto folder = routines::safe_join(runtime_root, "logs/game-" + std::to_string(::getpid()) + "-" + *stamp);
@@ -137,7 +169,7 @@ std::expected<GameLaunch, std::string> prepare_game_launch(const std::filesystem
   launch.jvm_arguments = {"-Xms256m", "-Xmx" + std::to_string(plan.ram_mb) + "m",
                           "-XX:ErrorFile=" + display_path(*error_file),
                           "-Dlog4j.configurationFile=" + display_path(*log4j)};
-  if (auto expanded = expand_all(plan.jvm_arguments, placeholders, launch.jvm_arguments); !expanded)
+  if (auto expanded = expand_jvm_arguments(plan.jvm_arguments, placeholders, launch.jvm_arguments); !expanded)
     return std::unexpected(expanded.error());
   if (plan.fabric_version.empty()) launch.jvm_arguments.emplace_back(vanilla_property);
   launch.jvm_arguments.emplace_back(bootstrap_class_name);

@@ -51,10 +51,10 @@ struct RuntimeStatus {
 // Where the status looks besides the root. Defaults are this machine and the build settings;
 // tests pass a temporary tree's environment, pins and disk query.
 struct RuntimeStatusSources {
-  platform::EnvLookup env = platform::process_env;  // Java search
+  platform::EnvLookup env = platform::process_env;                   // Java search
   platform::GamePlatform game_platform = platform::game_platform();  // Java search, os and arch
-  InstalledProfileSettings profile{};               // the official launcher's profile
-  install::PackPolicy policy{};                     // the installed pack's receipt
+  InstalledProfileSettings profile{};                                // the official launcher's profile
+  install::PackPolicy policy{};                                      // the installed pack's receipt
   platform::DiskSpaceQuery disk_space = platform::available_disk_bytes;
 };
 

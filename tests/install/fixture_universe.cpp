@@ -81,7 +81,8 @@ std::expected<std::unique_ptr<FixtureUniverse>, std::string> FixtureUniverse::st
   }
   universe->server_ = std::move(*server);
   FixtureUniverse* self = universe.get();
-  universe->server_->set_fallback([self](const vesk::testing::ServerRequest& request) { return self->answer(request); });
+  universe->server_->set_fallback(
+      [self](const vesk::testing::ServerRequest& request) { return self->answer(request); });
   auto client = universe->make_client();
   if (!client) {
     return std::unexpected(client.error());
@@ -94,7 +95,8 @@ std::expected<std::unique_ptr<FixtureUniverse>, std::string> FixtureUniverse::st
 
 std::expected<routines::HttpClient, std::string> FixtureUniverse::make_client(
     routines::HttpClientOptions options) const {
-  return routines::HttpClient::create(vesk::testing::loopback_client_options(server_->port(), *ca_, std::move(options)));
+  return routines::HttpClient::create(
+      vesk::testing::loopback_client_options(server_->port(), *ca_, std::move(options)));
 }
 
 json FixtureUniverse::add_file(const std::string& host, const std::string& path, std::string body) {
@@ -169,16 +171,16 @@ void FixtureUniverse::build(const UniverseScale& scale) {
       files[name] = json{{"type", "file"}, {"executable", executable}, {"downloads", {{"raw", raw}}}};
       ++count;
     };
-    for (const char* folder : {"bin", "lib", "jre.bundle/Contents/Home/legal/java.base",
-                               "jre.bundle/Contents/Home/legal/java.desktop"}) {
+    for (const char* folder :
+         {"bin", "lib", "jre.bundle/Contents/Home/legal/java.base", "jre.bundle/Contents/Home/legal/java.desktop"}) {
       files[folder] = json{{"type", "directory"}};
     }
     java_file(std::string(side.java_exe), "#!/bin/sh\nexit 0\n", true);
     java_file("release", "IMPLEMENTOR=\"Fixture\"\nJAVA_VERSION=\"25.0.1\"\n", false);
     java_file("lib/modules", random_bytes(rng, 300), false);
     java_file("jre.bundle/Contents/Home/legal/java.desktop/LICENSE", "licence text\n", false);
-    files["jre.bundle/Contents/Home/legal/java.base/LICENSE"] =
-        json{{"type", "link"}, {"target", "../java.desktop/LICENSE"}};
+    files["jre.bundle/Contents/Home/legal/java.base/LICENSE"] = json{{"type", "link"},
+                                                                     {"target", "../java.desktop/LICENSE"}};
     const std::string manifest_text = json{{"files", files}}.dump(2);
     const std::string sha1 = sha1_hex(manifest_text);
     json entry = add_file(meta_host, "/v1/packages/" + sha1 + "/manifest.json", manifest_text);
@@ -186,11 +188,11 @@ void FixtureUniverse::build(const UniverseScale& scale) {
       java_files = count;
       java_manifest_sha1 = sha1;
     }
-    return json{{"java-runtime-epsilon",
-                 json::array({json{{"version", {{"name", "21.0.7"}}}, {"manifest", {{"sha1", "bad"}}}},
-                              json{{"version", {{"name", "25"}}}},
-                              json{{"version", {{"name", "25.0.1"}}}, {"manifest", entry}},
-                              json{{"version", {{"name", "25.0.2"}}}, {"manifest", {{"sha1", "bad"}}}}})}};
+    return json{
+        {"java-runtime-epsilon",
+         json::array({json{{"version", {{"name", "21.0.7"}}}, {"manifest", {{"sha1", "bad"}}}},
+                      json{{"version", {{"name", "25"}}}}, json{{"version", {{"name", "25.0.1"}}}, {"manifest", entry}},
+                      json{{"version", {{"name", "25.0.2"}}}, {"manifest", {{"sha1", "bad"}}}}})}};
   };
   json index = json::object();
   for (const auto* side : {&platform::windows_game_platform(), &platform::linux_game_platform()}) {
@@ -214,8 +216,10 @@ void FixtureUniverse::build(const UniverseScale& scale) {
       libraries.push_back(library(name, artifact, rules));
       ++wanted;
     } else {
-      json artifact{{"path", path}, {"url", "https://" + std::string(library_host) + "/" + path},
-                    {"sha1", std::string(40, '0')}, {"size", 1}};
+      json artifact{{"path", path},
+                    {"url", "https://" + std::string(library_host) + "/" + path},
+                    {"sha1", std::string(40, '0')},
+                    {"size", 1}};
       libraries.push_back(library(name, artifact, rules));
     }
   };
@@ -234,9 +238,9 @@ void FixtureUniverse::build(const UniverseScale& scale) {
               json::array({json{{"action", "allow"}, {"features", {{"is_demo_user", true}}}}}));
   for (const char* os : {"windows", "linux"}) {
     const std::string kind = std::string("natives-") + os;
-    const std::vector<std::string> processors =
-        std::string(os) == "windows" ? std::vector<std::string>{"", "-arm64", "-x86"}
-                                     : std::vector<std::string>{"", "-arm64", "-arm32"};
+    const std::vector<std::string> processors = std::string(os) == "windows"
+                                                    ? std::vector<std::string>{"", "-arm64", "-x86"}
+                                                    : std::vector<std::string>{"", "-arm64", "-arm32"};
     for (const auto& processor : processors) {
       add_library("org.lwjgl:lwjgl:3.3.3:" + kind + processor,
                   "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-" + kind + processor + ".jar", only(os));
@@ -291,14 +295,15 @@ void FixtureUniverse::build(const UniverseScale& scale) {
       {"logging", {{"client", {{"argument", "-Dlog4j.configurationFile=${path}"}, {"file", logging_file}}}}},
       {"libraries", libraries},
       {"arguments",
-       {{"game", json::array({"--username", "${auth_player_name}", "--accessToken", "${auth_access_token}",
-                              json{{"rules", json::array({json{{"action", "allow"},
-                                                              {"features", {{"is_demo_user", true}}}}})},
-                                   {"value", "--demo"}}})},
-        {"jvm", json::array({json{{"rules", only("windows")}, {"value", json::array({"-XX:HeapDumpPath=x", "-Dos.name=W"})}},
-                             json{{"rules", only("osx")}, {"value", "-XstartOnFirstThread"}},
-                             json{{"rules", only("linux")}, {"value", "-Dos.name=L"}},
-                             "-Djava.library.path=${natives_directory}", "-cp", "${classpath}"})}}},
+       {{"game",
+         json::array({"--username", "${auth_player_name}", "--accessToken", "${auth_access_token}",
+                      json{{"rules", json::array({json{{"action", "allow"}, {"features", {{"is_demo_user", true}}}}})},
+                           {"value", "--demo"}}})},
+        {"jvm",
+         json::array({json{{"rules", only("windows")}, {"value", json::array({"-XX:HeapDumpPath=x", "-Dos.name=W"})}},
+                      json{{"rules", only("osx")}, {"value", "-XstartOnFirstThread"}},
+                      json{{"rules", only("linux")}, {"value", "-Dos.name=L"}},
+                      "-Djava.library.path=${natives_directory}", "-cp", "${classpath}"})}}},
   };
   const std::string document_text = version_document.dump(2);
   const std::string document_sha1 = sha1_hex(document_text);
@@ -311,6 +316,9 @@ void FixtureUniverse::build(const UniverseScale& scale) {
                                   bool with_size) -> std::string {
     const std::string path = *maven_path(name);
     std::string body = random_bytes(rng, scale.library_bytes);
+    if (name == pinned_loader_library && !scale.loader_jar.empty()) {
+      body = scale.loader_jar;
+    }
     const std::string sha256 = sha256_hex(body);
     json entry{{"name", name}, {"url", base}};
     if (with_sha256) {
@@ -333,7 +341,8 @@ void FixtureUniverse::build(const UniverseScale& scale) {
   };
   loader_library("org.ow2.asm:asm:9.9", "https://maven.fabricmc.net/", true, true);
   loader_library("net.fabricmc:intermediary:26.3", "https://maven.fabricmc.net//", true, false);
-  const std::string loader_sha256 = loader_library("net.fabricmc:fabric-loader:0.20.1", "https://maven.fabricmc.net", false, true);
+  const std::string loader_sha256 = loader_library("net.fabricmc:fabric-loader:0.20.1", "https://maven.fabricmc.net",
+                                                   false, true);
   fabric_profile = json{
       {"id", "fabric-loader-0.20.1-26.3"},
       {"inheritsFrom", "26.3"},
@@ -341,7 +350,8 @@ void FixtureUniverse::build(const UniverseScale& scale) {
       {"mainClass", "net.fabricmc.loader.impl.launch.knot.KnotClient"},
       {"releaseTime", "2026-12-01T10:00:00+0000"},
       {"time", "2026-12-26T08:00:00+0000"},
-      {"arguments", {{"game", json::array()}, {"jvm", json::array({"-DFabricMcEmu= net.minecraft.client.main.Main "})}}},
+      {"arguments",
+       {{"game", json::array()}, {"jvm", json::array({"-DFabricMcEmu= net.minecraft.client.main.Main "})}}},
       {"libraries", loader_libraries},
   };
   add_json("meta.fabricmc.net", "/v2/versions/loader/26.3/0.20.1/profile/json", fabric_profile);

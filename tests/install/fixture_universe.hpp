@@ -38,6 +38,8 @@ struct UniverseScale {
   std::size_t extra_libraries = 0;  // plain publisher libraries beyond the rule cases
   std::size_t library_bytes = 48;
   std::uint32_t seed = 7;
+  // When set, the body of the pinned loader library (a real jar for a game that runs).
+  std::string loader_jar;
   // When set, bodies live in files here instead of memory (large worlds).
   std::filesystem::path body_folder;
 
@@ -72,17 +74,17 @@ class FixtureUniverse {
 
   // What the world holds.
   platform::GamePlatform game_platform;
-  std::size_t java_files = 0;        // "file" entries of the manifest
-  std::size_t library_batch = 0;     // items of the libraries batch (client, libraries, index, logging)
-  std::size_t asset_names = 0;       // members of the index's "objects"
-  std::size_t unique_assets = 0;     // distinct hashes
+  std::size_t java_files = 0;     // "file" entries of the manifest
+  std::size_t library_batch = 0;  // items of the libraries batch (client, libraries, index, logging)
+  std::size_t asset_names = 0;    // members of the index's "objects"
+  std::size_t unique_assets = 0;  // distinct hashes
   std::size_t classpath_entries = 0;
   std::size_t jvm_arguments = 0;
   std::size_t game_arguments = 0;
   std::string java_manifest_sha1;
   std::string java_index_path;
-  nlohmann::json version_document;   // as served
-  nlohmann::json fabric_profile;     // as served (with time fields)
+  nlohmann::json version_document;          // as served
+  nlohmann::json fabric_profile;            // as served (with time fields)
   std::vector<std::string> game_file_urls;  // every file the game installation fetches
   std::uint64_t game_file_bytes = 0;
 

@@ -48,9 +48,10 @@ class JavaRuntimeTest : public testing::WorldTest {
 
   // A file entry served from the data host.
   json file_entry(const std::string& name, const std::string& body) {
-    return json{{"type", "file"},
-                {"downloads",
-                 {{"raw", world_->add_file("piston-data.mojang.com", "/v1/objects/" + sha1_hex(body) + "/" + name, body)}}}};
+    return json{
+        {"type", "file"},
+        {"downloads",
+         {{"raw", world_->add_file("piston-data.mojang.com", "/v1/objects/" + sha1_hex(body) + "/" + name, body)}}}};
   }
 
   // This world's system: its index key and its Java executable.
@@ -106,7 +107,8 @@ TEST_F(JavaRuntimeTest, IndexSelectionAndManifestChecks) {
   const Case cases[] = {
       {"only the other system's builds",
        json{{other_key,
-             {{"java-runtime-epsilon", json::array({json{{"version", {{"name", "25.0.1"}}}, {"manifest", ok_manifest}}})}}}},
+             {{"java-runtime-epsilon",
+               json::array({json{{"version", {{"name", "25.0.1"}}}, {"manifest", ok_manifest}}})}}}},
        "Java 25 is unavailable"},
       {"system entry not an object", json{{key(), json::array()}}, "Java 25 is unavailable"},
       {"empty build list", builds(json::array()), "Java 25 is unavailable"},
@@ -120,8 +122,9 @@ TEST_F(JavaRuntimeTest, IndexSelectionAndManifestChecks) {
        builds(json::array({json{{"version", {{"name", "25.0.1"}}}, {"manifest", {{"sha1", "abc"}}}}})),
        "Invalid Java manifest hash"},
       {"manifest without size",
-       builds(json::array({json{{"version", {{"name", "25.0.1"}}},
-                                {"manifest", {{"sha1", std::string(40, 'a')}, {"url", "https://piston-meta.mojang.com/x"}}}}})),
+       builds(json::array(
+           {json{{"version", {{"name", "25.0.1"}}},
+                 {"manifest", {{"sha1", std::string(40, 'a')}, {"url", "https://piston-meta.mojang.com/x"}}}}})),
        "Chybí velikost"},
   };
   for (const auto& c : cases) {
@@ -154,9 +157,12 @@ TEST_F(JavaRuntimeTest, ManifestShapeAndLimits) {
   json over_limit = at_limit;
   over_limit["d/extra"] = json{{"type", "directory"}};
   const auto sized = [this](std::uint64_t size) {
-    json files{{exe(),
-                {{"type", "file"},
-                 {"downloads", {{"raw", {{"url", "https://piston-data.mojang.com/absent"}, {"sha1", std::string(40, 'b')}, {"size", size}}}}}}}};
+    json files{
+        {exe(),
+         {{"type", "file"},
+          {"downloads",
+           {{"raw",
+             {{"url", "https://piston-data.mojang.com/absent"}, {"sha1", std::string(40, 'b')}, {"size", size}}}}}}}};
     return json{{"files", files}};
   };
   json bad_type = minimal_files();

@@ -69,9 +69,13 @@ TEST_P(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
   }
   EXPECT_EQ(tree.count_with_prefix(tree.root(), ".poltaru-"), 0u);
 
-  const auto plan = build_launch_plan(LaunchPlanRequest{
-      .ram_mb = 4096, .game_dir = root, .shared_dir = root, .java_home = *home, .mode = LaunchMode::Fabric,
-      .pins = world.sources().pins, .game_platform = host});
+  const auto plan = build_launch_plan(LaunchPlanRequest{.ram_mb = 4096,
+                                                        .game_dir = root,
+                                                        .shared_dir = root,
+                                                        .java_home = *home,
+                                                        .mode = LaunchMode::Fabric,
+                                                        .pins = world.sources().pins,
+                                                        .game_platform = host});
   ASSERT_TRUE(plan) << plan.error();
   EXPECT_EQ(plan->minecraft_version, "26.3");
   EXPECT_EQ(plan->fabric_version, "0.20.1");
@@ -98,21 +102,21 @@ TEST_P(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
       lib("com/mojang/plain/1.0/plain-1.0.jar"),
   };
   if (host.rules_os_name == "windows") {
-    expected_classpath.insert(expected_classpath.end(), {lib("com/mojang/winonly/1.0/winonly-1.0.jar"),
-                                                         lib("com/mojang/arch/1.0/arch-1.0.jar"),
-                                                         lib("com/mojang/winten/1.0/winten-1.0.jar"),
-                                                         lib("org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows.jar")});
+    expected_classpath.insert(
+        expected_classpath.end(),
+        {lib("com/mojang/winonly/1.0/winonly-1.0.jar"), lib("com/mojang/arch/1.0/arch-1.0.jar"),
+         lib("com/mojang/winten/1.0/winten-1.0.jar"), lib("org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows.jar")});
   } else {
-    expected_classpath.insert(expected_classpath.end(), {lib("com/mojang/linuxonly/1.0/linuxonly-1.0.jar"),
-                                                         lib("com/mojang/notwin/1.0/notwin-1.0.jar"),
-                                                         lib("com/mojang/arch/1.0/arch-1.0.jar"),
-                                                         lib("org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-linux.jar")});
+    expected_classpath.insert(
+        expected_classpath.end(),
+        {lib("com/mojang/linuxonly/1.0/linuxonly-1.0.jar"), lib("com/mojang/notwin/1.0/notwin-1.0.jar"),
+         lib("com/mojang/arch/1.0/arch-1.0.jar"), lib("org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-linux.jar")});
   }
   expected_classpath.push_back((root / "versions/26.3/26.3.jar").string());
   EXPECT_EQ(plan->classpath, *platform::join_path_list(host.path_list, expected_classpath));
-  const std::vector<std::string> own_jvm =
-      host.rules_os_name == "windows" ? std::vector<std::string>{"-XX:HeapDumpPath=x", "-Dos.name=W"}
-                                      : std::vector<std::string>{"-Dos.name=L"};
+  const std::vector<std::string> own_jvm = host.rules_os_name == "windows"
+                                               ? std::vector<std::string>{"-XX:HeapDumpPath=x", "-Dos.name=W"}
+                                               : std::vector<std::string>{"-Dos.name=L"};
   std::vector<std::string> expected_jvm = own_jvm;
   expected_jvm.insert(expected_jvm.end(), {"-Djava.library.path=${natives_directory}", "-cp", "${classpath}",
                                            "-DFabricMcEmu= net.minecraft.client.main.Main "});

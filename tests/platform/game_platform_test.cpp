@@ -33,7 +33,8 @@ std::vector<Row> rows(const GamePlatform& p) {
       {"java_runtime_key", std::string(p.java_runtime_key)},
       {"java_exe", std::string(p.java_exe)},
       {"java_exe_name", std::string(java_exe_name(p))},
-      {"launcher_game_dir", std::string(p.launcher_game_dir.variable) + "=" + std::string(p.launcher_game_dir.relative)},
+      {"launcher_game_dir",
+       std::string(p.launcher_game_dir.variable) + "=" + std::string(p.launcher_game_dir.relative)},
       {"launcher_dir_unset_text", std::string(p.launcher_dir_unset_text)},
       {"launcher_dir_invalid_text", std::string(p.launcher_dir_invalid_text)},
       {"launcher_installations", folders(p.launcher_installations)},
@@ -104,9 +105,7 @@ TEST(GamePlatform, LinuxRecord) {
   EXPECT_EQ(linux_record.path_list, PathListRule::posix);
 }
 
-TEST(GamePlatform, TheLinuxBackendChoosesTheLinuxRecord) {
-  EXPECT_EQ(&game_platform(), &linux_game_platform());
-}
+TEST(GamePlatform, TheLinuxBackendChoosesTheLinuxRecord) { EXPECT_EQ(&game_platform(), &linux_game_platform()); }
 
 }  // namespace
 }  // namespace vesk::platform

@@ -12,6 +12,7 @@
 #include "runtime/fake_env.hpp"
 #include "runtime/launch_arguments.hpp"
 #include "runtime/launch_plan_fixture.hpp"
+#include "support/proc_file.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
@@ -24,7 +25,8 @@ using vesk::testing::wait_until;
 
 std::string unhex(const std::string& hex) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -36,7 +38,8 @@ class GameProcessTest : public ::testing::Test {
   }
 
   GameLaunch prepare(const std::filesystem::path& java = VESK_FAKE_JAVA) {
-    auto launch = prepare_game_launch(root, sample_launch_plan(java, game_dir), sample_credentials(), "srv.example:25565");
+    auto launch = prepare_game_launch(root, sample_launch_plan(java, game_dir), sample_credentials(),
+                                      "srv.example:25565");
     EXPECT_TRUE(launch.has_value()) << (launch ? "" : launch.error());
     return std::move(*launch);
   }
@@ -55,8 +58,12 @@ class GameProcessTest : public ::testing::Test {
 TEST_F(GameProcessTest, StartsJavaWithTheCommandLineEnvironmentAndChannel) {
   const GameLaunch launch = prepare();
   const std::string odd_value = "caf\xe9";  // not UTF-8: passed as it is
-  auto env = vesk::testing::env_of({{"DISPLAY", ":7"}, {"HOME", "/home/player"}, {"LANG", odd_value},
-                                    {"PATH", "/usr/bin"}, {"JAVA_HOME", "/opt/java"}, {"TEMP", "/tmp"},
+  auto env = vesk::testing::env_of({{"DISPLAY", ":7"},
+                                    {"HOME", "/home/player"},
+                                    {"LANG", odd_value},
+                                    {"PATH", "/usr/bin"},
+                                    {"JAVA_HOME", "/opt/java"},
+                                    {"TEMP", "/tmp"},
                                     {"XDG_DATA_HOME", "/data"}});
   auto child = start_game_process(launch, sample_credentials().access_token, env);
   ASSERT_TRUE(child.has_value()) << child.error();
@@ -111,7 +118,7 @@ std::size_t fake_java_children() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string pid = entry.path().filename().string();
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = TempTree::read(entry.path() / "stat");
+    const std::string stat = vesk::testing::read_proc_file(entry.path() / "stat");
     const auto open = stat.find('(');
     const auto close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;

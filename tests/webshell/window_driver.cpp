@@ -16,6 +16,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "common/base64.hpp"
+#include "support/proc_file.hpp"
 
 namespace vesk::testing {
 
@@ -71,8 +72,8 @@ std::expected<LoopbackAnswer, std::string> loopback_request(std::uint16_t port, 
   if (!fd) return std::unexpected(fd.error());
   std::ostringstream request;
   request << method << " " << path << " HTTP/1.1\r\nHost: 127.0.0.1:" << port
-          << "\r\nConnection: close\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-          << body.size() << "\r\n\r\n"
+          << "\r\nConnection: close\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " << body.size()
+          << "\r\n\r\n"
           << body;
   std::string text = request.str();
   for (std::size_t sent = 0; sent < text.size();) {
@@ -174,23 +175,35 @@ std::vector<std::string> window_test_env(const std::string& display, const std::
 }
 
 std::expected<std::unique_ptr<WebDriver>, std::string> WebDriver::start(std::vector<std::string> env) {
-  auto driver = std::unique_ptr<WebDriver>(new WebDriver());
-  driver->port_ = free_port();
-  platform::ProcessSpec process_spec;
-  process_spec.program = "/usr/bin/WebKitWebDriver";
-  process_spec.args = {"--port=" + std::to_string(driver->port_)};
-  process_spec.env = std::move(env);
-  process_spec.stdout_mode = platform::StreamMode::null;
-  process_spec.stderr_mode = platform::StreamMode::inherit;
-  auto process = platform::start_process(process_spec);
-  if (!process) return std::unexpected(process.error());
-  driver->driver_ = std::move(*process);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (auto status = loopback_request(driver->port_, "GET", "/status", ""); status && status->status == 200)
-      return driver;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The port is free when chosen, but a test running beside this one can take it before the driver
+  // binds it; the driver then ends at once, and another port is tried.
+  for (int start = 0; start < 5; ++start) {
+    auto driver = std::unique_ptr<WebDriver>(new WebDriver());
+    driver->port_ = free_port();
+    platform::ProcessSpec process_spec;
+    process_spec.program = "/usr/bin/WebKitWebDriver";
+    process_spec.args = {"--port=" + std::to_string(driver->port_)};
+    process_spec.env = env;
+    process_spec.stdout_mode = platform::StreamMode::null;
+    process_spec.stderr_mode = platform::StreamMode::inherit;
+    auto process = platform::start_process(process_spec);
+    if (!process) return std::unexpected(process.error());
+    driver->driver_ = std::move(*process);
+    bool ended = false;
+    for (int attempt = 0; attempt < 100 && !ended; ++attempt) {
+      auto exited = driver->driver_->try_wait();
+      if (!exited || exited->has_value()) {
+        ended = true;
+        break;
+      }
+      if (auto status = loopback_request(driver->port_, "GET", "/status", ""); status && status->status == 200)
+        return driver;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) return std::unexpected("WebKitWebDriver did not start listening");
+    driver->driver_.reset();
   }
-  return std::unexpected("WebKitWebDriver did not start listening");
+  return std::unexpected("WebKitWebDriver could not listen on any of five free ports");
 }
 
 WebDriver::~WebDriver() {
@@ -204,8 +217,7 @@ std::expected<std::unique_ptr<WebDriverSession>, std::string> WebDriver::open(co
                                                                               std::vector<std::string> args,
                                                                               std::chrono::milliseconds timeout) {
   nlohmann::json capabilities = {
-      {"capabilities",
-       {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
+      {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
   auto value = value_of(loopback_request(port_, "POST", "/session", capabilities.dump(), timeout));
   if (!value) return std::unexpected(value.error());
   if (!value->is_object() || !value->contains("sessionId")) return std::unexpected("no session id: " + value->dump());
@@ -245,7 +257,8 @@ std::expected<nlohmann::json, std::string> WebDriverSession::wait_for(std::strin
 }
 
 Rgb DecodedImage::at(int x, int y) const {
-  std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+  std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                       3;
   return Rgb{rgb[offset], rgb[offset + 1], rgb[offset + 2]};
 }
 
@@ -274,10 +287,7 @@ std::expected<DecodedImage, std::string> decode_png(const std::vector<std::uint8
 }
 
 bool process_ended(std::uint32_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
+  const std::string line = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
   auto close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' || line[close + 2] == 'X';
 }

@@ -142,10 +142,12 @@ Object.assign(Session.prototype, {
   async clickElement(element) {
     await this.command("POST", `/element/${element}/click`);
   },
-  async type(css, text) {
+  // Replaces a field's short text by key presses (Backspace and Delete around the caret, then the
+  // text), so the page sees the input events a player's typing gives (Element Clear only fires
+  // "change"). No modifier keys: a held Control would turn the text into shortcuts.
+  async type(css, text, erase = 12) {
     const element = await this.find(css);
-    await this.command("POST", `/element/${element}/clear`);
-    await this.command("POST", `/element/${element}/value`, { text });
+    await this.command("POST", `/element/${element}/value`, { text: `${"\uE003".repeat(erase)}${"\uE017".repeat(erase)}${text}` });
   },
 });
 Object.assign(Session.prototype, {
@@ -163,17 +165,23 @@ Object.assign(Session.prototype, {
       [text],
     );
     if (folded) await this.click("[data-e2e-target]");
-    const marked = await this.execute(
+    // A disabled button would swallow the click: wait until it can be pressed.
+    await this.waitFor(
       `const [text] = arguments;
-       const button = [...document.querySelectorAll('button')].find((b) => b.offsetParent !== null && b.innerText.includes(text));
+       const button = [...document.querySelectorAll('button')].find((b) => b.offsetParent !== null && !b.disabled && b.innerText.includes(text));
        document.querySelectorAll('[data-e2e-target]').forEach((e) => e.removeAttribute('data-e2e-target'));
        if (!button) return false;
        button.scrollIntoView({ block: 'center' });
        button.setAttribute('data-e2e-target', '');
        return true;`,
-      [text],
-    );
-    if (!marked) throw new Error(`no button "${text}"`);
+      { args: [text], timeout: 40_000, what: `an enabled button "${text}"` },
+    ).catch(async (error) => {
+      const found = await this.execute(
+        "return [...document.querySelectorAll('button')].filter((b) => b.innerText.includes(arguments[0])).map((b) => ({ disabled: b.disabled, shown: b.offsetParent !== null }))",
+        [text],
+      );
+      throw new Error(`${error.message}; buttons with that text: ${JSON.stringify(found)}`);
+    });
     await this.click("[data-e2e-target]");
   },
   // A bridge command of the page, as the interface sends it.
