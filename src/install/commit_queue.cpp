@@ -4,8 +4,7 @@
 
 namespace vesk::install {
 
-CommitQueue::CommitQueue(std::size_t workers, std::atomic<bool>& stop, std::size_t threads,
-                         std::uint64_t byte_budget)
+CommitQueue::CommitQueue(std::size_t workers, std::atomic<bool>& stop, std::size_t threads, std::uint64_t byte_budget)
     : stop_(stop), budget_(byte_budget), outcomes_(workers) {
   try {
     threads_.reserve(threads);

@@ -40,9 +40,9 @@ using CommitOutcome = std::variant<std::monostate, std::string, CommitFault>;
 class CommitQueue {
  public:
   struct Job {
-    std::size_t worker = 0;               // which transfer worker fetched it
-    std::string path;                     // the item's relative path, for the error text
-    std::optional<std::uint64_t> size;    // the item's size, subtracted from the remaining bytes
+    std::size_t worker = 0;             // which transfer worker fetched it
+    std::string path;                   // the item's relative path, for the error text
+    std::optional<std::uint64_t> size;  // the item's size, subtracted from the remaining bytes
     StagedBody body;
   };
 
