@@ -152,8 +152,8 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
 
 // Verifies the asset index and every asset object; answers the number of objects.
 std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(const nlohmann::json& document,
-                                                                              const LaunchPlanRequest& request,
-                                                                              const DigestAnswers& answers) {
+                                                                               const LaunchPlanRequest& request,
+                                                                               const DigestAnswers& answers) {
   const auto* asset_index = find_member_at(document, "/assetIndex");
   if (asset_index == nullptr) {
     return fail("Chybí asset index");

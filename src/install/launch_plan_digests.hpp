@@ -17,6 +17,6 @@ namespace vesk::install {
 
 // Paths relative to the request's shared folder.
 [[nodiscard]] std::vector<RelativeDigestCheck> launch_plan_digest_checks(const nlohmann::json& document,
-                                                                 const LaunchPlanRequest& request);
+                                                                         const LaunchPlanRequest& request);
 
 }  // namespace vesk::install

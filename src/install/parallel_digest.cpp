@@ -51,7 +51,9 @@ std::vector<bool> files_match_digests(std::span<const DigestCheck> checks, std::
   std::vector<unsigned char> answers(checks.size(), 0);
   for_each_index_in_parallel(
       checks.size(),
-      [&](std::size_t i) { answers[i] = matches_or_false(checks[i].path, checks[i].digest, checks[i].size, limit) ? 1 : 0; },
+      [&](std::size_t i) {
+        answers[i] = matches_or_false(checks[i].path, checks[i].digest, checks[i].size, limit) ? 1 : 0;
+      },
       max_threads);
   return {answers.begin(), answers.end()};
 }
