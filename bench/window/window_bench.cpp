@@ -99,7 +99,8 @@ class ScreenRow {
 
 std::vector<std::string> program_env(const std::string& display, const std::filesystem::path& home) {
   auto env = vesk::testing::window_test_env(display, home);
-  if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+  if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+    env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
   return env;
 }
 
@@ -182,8 +183,8 @@ TreeTicks tree_ticks(int root) {
 }
 
 struct IdleFigure {
-  double percent = 0;                       // of one core
-  std::map<std::string, double> by_name;    // percent by process name
+  double percent = 0;                     // of one core
+  std::map<std::string, double> by_name;  // percent by process name
 };
 
 IdleFigure idle_cpu(int pid, int seconds) {
@@ -261,7 +262,8 @@ int main() {
     auto session = (*driver)->open(program, {"--automation"});
     if (!session) fail(session.error());
     auto& s = **session;
-    if (auto shown = s.wait_for("return !!document.querySelector('.microsoft-sign-in')", 60s); !shown) fail(shown.error());
+    if (auto shown = s.wait_for("return !!document.querySelector('.microsoft-sign-in')", 60s); !shown)
+      fail(shown.error());
     if (auto clicked = s.execute("document.querySelector('.microsoft-sign-in').click(); return true"); !clicked)
       fail(clicked.error());
     if (auto home_page = s.wait_for("return !!document.querySelector('.wd-card')", 90s); !home_page)
@@ -306,7 +308,8 @@ int main() {
               start_bare);
   std::printf("  ratio %.2fx   goal <= 1.20x   %s\n", start_ours / start_bare,
               start_ours / start_bare <= 1.2 ? "met" : "NOT MET");
-  std::printf("idle CPU, signed in on the home page, %d s (%zu Core API requests meanwhile):\n", idle_seconds, requests);
+  std::printf("idle CPU, signed in on the home page, %d s (%zu Core API requests meanwhile):\n", idle_seconds,
+              requests);
   print_idle("PoltaruVesk + WebKit", ours_idle);
   print_idle("bare WebKitGTK (reference)", bare_idle);
   std::printf("  ratio to goal %.2f   goal < 1 %% of one core   %s\n", ours_idle.percent / 1.0,

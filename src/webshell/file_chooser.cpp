@@ -65,7 +65,8 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
   }
   auto* chooser = reinterpret_cast<GtkFileChooser*>(state->native);
   gboolean multiple = webkit_file_chooser_request_get_select_multiple(request);
-  gtk_native_dialog_set_title(reinterpret_cast<GtkNativeDialog*>(state->native), multiple ? "Select Files" : "Select File");
+  gtk_native_dialog_set_title(reinterpret_cast<GtkNativeDialog*>(state->native),
+                              multiple ? "Select Files" : "Select File");
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   GSList* old_filters = gtk_file_chooser_list_filters(chooser);
   for (GSList* filter = old_filters; filter; filter = filter->next)
@@ -84,8 +85,8 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
 void attach_file_chooser(WebKitWebView* view) {
   g_object_set_data_full(reinterpret_cast<GObject*>(view), state_key, new ChooserState(),
                          [](gpointer state) { delete static_cast<ChooserState*>(state); });
-  g_signal_connect_data(view, "run-file-chooser", reinterpret_cast<GCallback>(&on_run_file_chooser), nullptr,
-                        nullptr, GConnectFlags{});
+  g_signal_connect_data(view, "run-file-chooser", reinterpret_cast<GCallback>(&on_run_file_chooser), nullptr, nullptr,
+                        GConnectFlags{});
 }
 
 }  // namespace vesk::webshell
