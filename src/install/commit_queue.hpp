@@ -33,7 +33,9 @@ struct StagedBody {
   std::function<std::expected<void, std::string>(bool again)> write;
 };
 
-struct CommitFault {};
+struct CommitFault {
+  bool operator==(const CommitFault&) const = default;
+};
 // What the commits of one worker's items came to: fine, the first write error, or a fault.
 using CommitOutcome = std::variant<std::monostate, std::string, CommitFault>;
 
