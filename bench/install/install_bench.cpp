@@ -26,13 +26,11 @@
 namespace {
 
 using vesk::install::testing::FixtureUniverse;
-using vesk::testing::TempTree;
 using vesk::install::testing::UniverseScale;
+using vesk::testing::TempTree;
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Peak resident set of this process since the last reset, in KiB (VmHWM).
 long peak_rss_kib() {
@@ -102,8 +100,8 @@ int main() {
   const long rss_before = current_rss_kib();
   reset_peak_rss();
   auto start = Clock::now();
-  const auto installed =
-      vesk::install::install_minecraft_fabric(world.client(), work.root() / "ours", true, world.sources());
+  const auto installed = vesk::install::install_minecraft_fabric(world.client(), work.root() / "ours", true,
+                                                                 world.sources());
   const double ours = seconds_since(start);
   const long peak = peak_rss_kib();
   const std::size_t our_connections = world.server().connection_count() - connections_at_start;
@@ -129,14 +127,18 @@ int main() {
   std::filesystem::create_directories(work.root() / "curl");
   const std::size_t connections_before_aria2 = world.server().connection_count();
   start = Clock::now();
-  const int aria2_status = run("aria2c -q -j12 -x1 --file-allocation=none --allow-overwrite=true --auto-file-renaming=false"
-                               " --ca-certificate='" + ca + "' --dir='" + (work.root() / "aria2").string() +
-                               "' --input-file='" + (work.root() / "aria2.txt").string() + "'");
+  const int aria2_status = run(
+      "aria2c -q -j12 -x1 --file-allocation=none --allow-overwrite=true --auto-file-renaming=false"
+      " --ca-certificate='" +
+      ca + "' --dir='" + (work.root() / "aria2").string() + "' --input-file='" + (work.root() / "aria2.txt").string() +
+      "'");
   const double aria2 = seconds_since(start);
   const std::size_t aria2_connections = world.server().connection_count() - connections_before_aria2;
   start = Clock::now();
-  const int curl_status = run("cd '" + (work.root() / "curl").string() + "' && curl -s --no-progress-meter --fail --parallel --parallel-max 12"
-                              " --cacert '" + ca + "' -K '" + (work.root() / "curl.txt").string() + "'");
+  const int curl_status = run("cd '" + (work.root() / "curl").string() +
+                              "' && curl -s --no-progress-meter --fail --parallel --parallel-max 12"
+                              " --cacert '" +
+                              ca + "' -K '" + (work.root() / "curl.txt").string() + "'");
   const double curl = seconds_since(start);
   const std::size_t curl_connections = world.server().connection_count() - connections_before_aria2 - aria2_connections;
 
@@ -144,14 +146,15 @@ int main() {
   std::printf("  ours (install_minecraft_fabric, verified): %7.2f s  %7.1f MiB/s\n", ours, mib / ours);
   std::printf("  aria2c -j12 (exit %d):                     %7.2f s  %7.1f MiB/s  ours/aria2 = %.2f\n", aria2_status,
               aria2, mib / aria2, ours / aria2);
-  std::printf("  curl --parallel-max 12 (exit %d):          %7.2f s  %7.1f MiB/s  ours/curl  = %.2f\n", curl_status, curl,
-              mib / curl, ours / curl);
+  std::printf("  curl --parallel-max 12 (exit %d):          %7.2f s  %7.1f MiB/s  ours/curl  = %.2f\n", curl_status,
+              curl, mib / curl, ours / curl);
   std::printf("  TLS connections opened: ours %zu, aria2c %zu, curl %zu\n", our_connections, aria2_connections,
               curl_connections);
-  std::printf("  our peak RSS during the install: %.1f MiB (%.1f MiB above the %.1f MiB before it;"
-              " the in-process server is included)\n",
-              static_cast<double>(peak) / 1024.0, static_cast<double>(peak - rss_before) / 1024.0,
-              static_cast<double>(rss_before) / 1024.0);
+  std::printf(
+      "  our peak RSS during the install: %.1f MiB (%.1f MiB above the %.1f MiB before it;"
+      " the in-process server is included)\n",
+      static_cast<double>(peak) / 1024.0, static_cast<double>(peak - rss_before) / 1024.0,
+      static_cast<double>(rss_before) / 1024.0);
 
   // Hashing: a 1 GiB file, the largest the installer accepts.
   const auto big = work.root() / "one-gib.bin";
@@ -167,18 +170,18 @@ int main() {
     }
   }
   std::printf("\nHashing 1 GiB\n");
-  for (const auto& [name, digest] : {std::pair<const char*, std::string>{"sha1", std::string(40, '0')},
-                                     {"sha256", std::string(64, '0')}}) {
+  for (const auto& [name, digest] :
+       {std::pair<const char*, std::string>{"sha1", std::string(40, '0')}, {"sha256", std::string(64, '0')}}) {
     start = Clock::now();
-    const auto hash = vesk::install::hash_file_hex(
-        vesk::install::FileHandle(::open(big.c_str(), O_RDONLY | O_CLOEXEC)), digest);
+    const auto hash = vesk::install::hash_file_hex(vesk::install::FileHandle(::open(big.c_str(), O_RDONLY | O_CLOEXEC)),
+                                                   digest);
     const double ours_hash = seconds_since(start);
     start = Clock::now();
     const int status = run(std::string("openssl dgst -") + name + " '" + big.string() + "' >/dev/null");
     const double openssl = seconds_since(start);
-    std::printf("  %-6s hash_file_hex %6.2f s (%6.0f MiB/s)%s  openssl dgst %6.2f s (%6.0f MiB/s, exit %d)  ratio %.2f\n",
-                name, ours_hash, 1024.0 / ours_hash, hash ? "" : " FAILED", openssl, 1024.0 / openssl, status,
-                ours_hash / openssl);
+    std::printf(
+        "  %-6s hash_file_hex %6.2f s (%6.0f MiB/s)%s  openssl dgst %6.2f s (%6.0f MiB/s, exit %d)  ratio %.2f\n", name,
+        ours_hash, 1024.0 / ours_hash, hash ? "" : " FAILED", openssl, 1024.0 / openssl, status, ours_hash / openssl);
   }
   return 0;
 }

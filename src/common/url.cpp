@@ -17,8 +17,8 @@ using detail::EncodeSet;
 using detail::ParsedHost;
 
 bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
+         scheme == "file";
 }
 
 }  // namespace
@@ -146,9 +146,7 @@ class Parser {
     --p_;
   }
   // Ends the authority's parts, the host and the port.
-  bool ends_authority(int c) const {
-    return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\');
-  }
+  bool ends_authority(int c) const { return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\'); }
   bool begin_query_or_fragment(int c);
   void copy_host_from_base();
   void copy_authority_from_base();
@@ -206,9 +204,7 @@ bool is_double_dot_segment(std::string_view s) {
   return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
 
-std::unexpected<std::string> failure(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
+std::unexpected<std::string> failure(std::string_view text) { return std::unexpected(std::string(text)); }
 
 }  // namespace
 
@@ -472,8 +468,8 @@ std::expected<void, std::string> Parser::step(int c) {
             password_token_seen_ = true;
             continue;
           }
-          detail::append_percent_encoded(password_token_seen_ ? password_ : username_,
-                                         static_cast<unsigned char>(ch), EncodeSet::userinfo);
+          detail::append_percent_encoded(password_token_seen_ ? password_ : username_, static_cast<unsigned char>(ch),
+                                         EncodeSet::userinfo);
         }
         buffer_.clear();
       } else if (ends_authority(c)) {
@@ -533,8 +529,7 @@ std::expected<void, std::string> Parser::step(int c) {
           copy_host_from_base();
           if (!starts_with_windows_drive_letter(from_pointer())) {
             const auto segments = base_->path_segments();
-            if (segments && !segments->empty() &&
-                is_normalized_windows_drive_letter(segments->front())) {
+            if (segments && !segments->empty() && is_normalized_windows_drive_letter(segments->front())) {
               path_.emplace_back(segments->front());
             }
           }
@@ -596,15 +591,13 @@ std::expected<void, std::string> Parser::step(int c) {
 
     case State::opaque_path:
       if (!begin_query_or_fragment(c) && c != eof) {
-        detail::append_percent_encoded(opaque_path_, static_cast<unsigned char>(c),
-                                       EncodeSet::c0_control);
+        detail::append_percent_encoded(opaque_path_, static_cast<unsigned char>(c), EncodeSet::c0_control);
       }
       return {};
 
     case State::query:
       if (c == '#' || c == eof) {
-        detail::append_percent_encoded(*query_, buffer_,
-                                       special() ? EncodeSet::special_query : EncodeSet::query);
+        detail::append_percent_encoded(*query_, buffer_, special() ? EncodeSet::special_query : EncodeSet::query);
         buffer_.clear();
         begin_query_or_fragment(c);
       } else {
@@ -614,8 +607,7 @@ std::expected<void, std::string> Parser::step(int c) {
 
     case State::fragment:
       if (c != eof) {
-        detail::append_percent_encoded(*fragment_, static_cast<unsigned char>(c),
-                                       EncodeSet::fragment);
+        detail::append_percent_encoded(*fragment_, static_cast<unsigned char>(c), EncodeSet::fragment);
       }
       return {};
   }

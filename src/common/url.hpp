@@ -38,8 +38,7 @@ class Url {
   // "invalid domain character", "relative URL without a base",
   // "relative URL with a cannot-be-a-base base",
   // "URLs more than 4 GB are not supported".
-  [[nodiscard]] static std::expected<Url, std::string> parse(std::string_view input,
-                                                             const Url* base = nullptr);
+  [[nodiscard]] static std::expected<Url, std::string> parse(std::string_view input, const Url* base = nullptr);
 
   // Canonical serialisation.
   const std::string& href() const { return href_; }

@@ -127,23 +127,12 @@ void write_value(std::string& out, const nlohmann::json& value) {
       out += ']';
       break;
     }
-    case nlohmann::json::value_t::string:
-      write_string(out, value.get_ref<const std::string&>());
-      break;
-    case nlohmann::json::value_t::boolean:
-      out += value.get<bool>() ? "true" : "false";
-      break;
-    case nlohmann::json::value_t::number_integer:
-      out += std::to_string(value.get<std::int64_t>());
-      break;
-    case nlohmann::json::value_t::number_unsigned:
-      out += std::to_string(value.get<std::uint64_t>());
-      break;
-    case nlohmann::json::value_t::number_float:
-      write_double(out, value.get<double>());
-      break;
-    default:
-      out += "null";
+    case nlohmann::json::value_t::string: write_string(out, value.get_ref<const std::string&>()); break;
+    case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
+    case nlohmann::json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
+    case nlohmann::json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
+    case nlohmann::json::value_t::number_float: write_double(out, value.get<double>()); break;
+    default: out += "null";
   }
 }
 

@@ -62,9 +62,8 @@ std::expected<void, std::string> get_allowed_streaming(const routines::HttpClien
 }
 
 std::expected<std::filesystem::path, std::string> download_file(const routines::HttpClient& client,
-                                                                const std::filesystem::path& root,
-                                                                std::string_view rel, std::string_view url,
-                                                                std::string_view digest,
+                                                                const std::filesystem::path& root, std::string_view rel,
+                                                                std::string_view url, std::string_view digest,
                                                                 std::optional<std::uint64_t> size,
                                                                 const DownloadLimits& limits) {
   if (!is_file_digest_text(digest) || (size && *size > limits.max_file_bytes)) {
@@ -95,8 +94,8 @@ std::expected<std::filesystem::path, std::string> download_file(const routines::
   validators.push_back(std::make_unique<DigestValidator>(std::move(*digest_validator)));
   VerifiedFileSink sink(std::move(*temp), std::move(validators));
 
-  auto fetched = get_allowed_streaming(
-      client, url, [&sink](std::span<const std::uint8_t> chunk) { return sink.accept(chunk); });
+  auto fetched = get_allowed_streaming(client, url,
+                                       [&sink](std::span<const std::uint8_t> chunk) { return sink.accept(chunk); });
   if (!fetched) {
     return std::unexpected(fetched.error());  // the sink's temporary file goes with it
   }

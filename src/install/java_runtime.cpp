@@ -109,10 +109,10 @@ std::expected<void, std::string> mark_executables(const std::filesystem::path& h
       return fail(path.error());
     }
     std::error_code error;
-    std::filesystem::permissions(*path,
-                                 std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
-                                     std::filesystem::perms::others_exec,
-                                 std::filesystem::perm_options::add, error);
+    std::filesystem::permissions(
+        *path,
+        std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+        std::filesystem::perm_options::add, error);
     if (error) {
       return fail(routines::io_error_text(error));
     }

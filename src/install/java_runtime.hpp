@@ -26,6 +26,6 @@ inline constexpr std::uint64_t max_java_distribution_bytes = 536870912;
 // A licence link "jre.bundle/Contents/Home/legal/{module}/{file}" -> "../{other}/{file}"
 // resolves to the same file in the other module's folder.
 [[nodiscard]] std::expected<std::string, std::string> resolve_java_licence_link(std::string_view name,
-                                                                              std::string_view target);
+                                                                                std::string_view target);
 
 }  // namespace vesk::install

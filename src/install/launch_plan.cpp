@@ -7,8 +7,8 @@
 
 #include "common/utf8.hpp"
 #include "install/download_item.hpp"
-#include "install/failure.hpp"
 #include "install/fabric_profile.hpp"
+#include "install/failure.hpp"
 #include "install/file_digest.hpp"
 #include "install/game_layout.hpp"
 #include "install/maven_path.hpp"
@@ -146,7 +146,7 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
 
 // Verifies the asset index and every asset object; answers the number of objects.
 std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(const nlohmann::json& document,
-                                                                              const LaunchPlanRequest& request) {
+                                                                               const LaunchPlanRequest& request) {
   const auto* asset_index = find_member_at(document, "/assetIndex");
   if (asset_index == nullptr) {
     return fail("Chybí asset index");
@@ -286,8 +286,8 @@ std::expected<std::string, std::string> release_java_version(std::string_view re
   std::size_t start = 0;
   while (start <= release_text.size()) {
     const auto end = release_text.find('\n', start);
-    std::string_view line =
-        release_text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line = release_text.substr(start,
+                                                end == std::string_view::npos ? std::string_view::npos : end - start);
     if (line.ends_with('\r')) {
       line.remove_suffix(1);
     }

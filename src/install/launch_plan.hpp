@@ -42,7 +42,7 @@ struct LaunchCheck {
 struct LaunchPlan : LaunchCheck {
   std::filesystem::path java_exe;
   std::filesystem::path game_dir;
-  std::string classpath;  // the platform's search-path form
+  std::string classpath;                    // the platform's search-path form
   std::vector<std::string> jvm_arguments;   // templates, ${name} placeholders kept
   std::vector<std::string> game_arguments;  // templates, ${name} placeholders kept
   std::string asset_index;

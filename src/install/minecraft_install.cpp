@@ -4,10 +4,10 @@
 
 #include "install/canonical_json.hpp"
 #include "install/download_all.hpp"
-#include "install/failure.hpp"
-#include "install/game_layout.hpp"
 #include "install/fabric_profile.hpp"
+#include "install/failure.hpp"
 #include "install/file_digest.hpp"
+#include "install/game_layout.hpp"
 #include "install/install_progress.hpp"
 #include "install/maven_path.hpp"
 #include "install/metadata_files.hpp"

@@ -189,8 +189,8 @@ std::expected<void, std::string> install_managed_pack(const std::filesystem::pat
   if (auto created = create_folder(*staging); !created) {
     return created;
   }
-  auto updated =
-      update_managed_pack(manifest, *mods_path, cache_root, pack_root, *staging, server_pack, *transaction, options);
+  auto updated = update_managed_pack(manifest, *mods_path, cache_root, pack_root, *staging, server_pack, *transaction,
+                                     options);
   auto settled = finish_mods_transaction(pack_root, options.clock);
   if (!updated) {
     return updated;

@@ -23,8 +23,7 @@ class CredentialStore {
   [[nodiscard]] virtual std::expected<void, std::string> write(std::string_view service, std::string_view account,
                                                                std::string_view secret) = 0;
   // Deletes the credential; false when there was none (not an error).
-  [[nodiscard]] virtual std::expected<bool, std::string> remove(std::string_view service,
-                                                                std::string_view account) = 0;
+  [[nodiscard]] virtual std::expected<bool, std::string> remove(std::string_view service, std::string_view account) = 0;
 };
 
 // The store of this platform (libsecret's Secret Service on Linux), shared by the process.

@@ -20,16 +20,16 @@
 namespace vesk::platform {
 
 enum class StreamMode : std::uint8_t {
-  null,     // /dev/null
-  inherit,  // this process's own stream
-  pipe,     // a pipe; the parent's end is offered by the Process object
+  null,        // /dev/null
+  inherit,     // this process's own stream
+  pipe,        // a pipe; the parent's end is offered by the Process object
   descriptor,  // a descriptor of this process given in ProcessSpec (it stays the caller's)
 };
 
 struct ProcessSpec {
-  std::filesystem::path program;    // absolute path; no search
-  std::vector<std::string> args;    // after argv[0], which is the program path
-  std::vector<std::string> env;     // "NAME=value" entries: the child's whole environment
+  std::filesystem::path program;  // absolute path; no search
+  std::vector<std::string> args;  // after argv[0], which is the program path
+  std::vector<std::string> env;   // "NAME=value" entries: the child's whole environment
   std::optional<std::filesystem::path> working_dir;
   StreamMode stdin_mode = StreamMode::null;
   StreamMode stdout_mode = StreamMode::null;

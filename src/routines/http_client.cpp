@@ -343,12 +343,9 @@ HttpErrorKind kind_for(CURLcode code, bool head_done) {
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_BAD_FUNCTION_ARGUMENT:
-    case CURLE_NOT_BUILT_IN:
-      return HttpErrorKind::builder;
-    case CURLE_BAD_CONTENT_ENCODING:
-      return HttpErrorKind::decode;
-    default:
-      return head_done ? HttpErrorKind::body : HttpErrorKind::request;
+    case CURLE_NOT_BUILT_IN: return HttpErrorKind::builder;
+    case CURLE_BAD_CONTENT_ENCODING: return HttpErrorKind::decode;
+    default: return head_done ? HttpErrorKind::body : HttpErrorKind::request;
   }
 }
 
@@ -366,7 +363,8 @@ std::expected<HttpClient, std::string> HttpClient::create(HttpClientOptions opti
   if (impl->share == nullptr) return build_error();
   const bool shared = curl_share_setopt(impl->share, CURLSHOPT_LOCKFUNC, &Impl::lock) == CURLSHE_OK &&
                       curl_share_setopt(impl->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock) == CURLSHE_OK &&
-                      curl_share_setopt(impl->share, CURLSHOPT_USERDATA, static_cast<void*>(impl.get())) == CURLSHE_OK &&
+                      curl_share_setopt(impl->share, CURLSHOPT_USERDATA, static_cast<void*>(impl.get())) ==
+                          CURLSHE_OK &&
                       curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
                       curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK;
   if (!shared) return build_error();
@@ -405,7 +403,8 @@ std::expected<HttpResponseHead, HttpError> HttpClient::send(const HttpRequest& r
     SList headers;
     SList connect_to;
     char error_buffer[CURL_ERROR_SIZE] = {};
-    if (auto configured = configure(curl, impl_->share, options, hop, wire, headers, connect_to, exchange, error_buffer);
+    if (auto configured = configure(curl, impl_->share, options, hop, wire, headers, connect_to, exchange,
+                                    error_buffer);
         !configured) {
       return std::unexpected(std::move(configured.error()));
     }
@@ -425,8 +424,7 @@ std::expected<HttpResponseHead, HttpError> HttpClient::send(const HttpRequest& r
       case StopReason::total_timeout:
         if (exchange.head_done) return std::unexpected(make_error(HttpErrorKind::body, {}, "operation timed out"));
         return std::unexpected(make_error(HttpErrorKind::request, exchange.url, "operation timed out"));
-      case StopReason::redirect:
-        break;
+      case StopReason::redirect: break;
       case StopReason::none:
         if (code != CURLE_OK) {
           const HttpErrorKind kind = kind_for(code, exchange.head_done);
@@ -457,8 +455,8 @@ std::expected<void, std::string> allow_redirect(const url::Url& target, std::spa
 }
 
 ChunkSink limited_sink(std::string& body, std::size_t limit, std::string too_large_text) {
-  return [&body, limit, text = std::move(too_large_text)](
-             std::span<const std::uint8_t> piece) -> std::expected<void, std::string> {
+  return [&body, limit,
+          text = std::move(too_large_text)](std::span<const std::uint8_t> piece) -> std::expected<void, std::string> {
     const std::size_t room = limit + 1 - std::min(body.size(), limit + 1);
     body.append(reinterpret_cast<const char*>(piece.data()), std::min(room, piece.size()));
     if (body.size() > limit) return std::unexpected(text);

@@ -114,8 +114,7 @@ class HttpClient {
   // business. A failure after the head (body, idle limit) carries no URL. The first
   // URL is not checked here: http_get_allowed checks downloads, core_api_url makes
   // Core API addresses.
-  [[nodiscard]] std::expected<HttpResponseHead, HttpError> send(const HttpRequest& request,
-                                                                const HeadHandler& on_head,
+  [[nodiscard]] std::expected<HttpResponseHead, HttpError> send(const HttpRequest& request, const HeadHandler& on_head,
                                                                 const ChunkSink& on_chunk) const;
 
   const HttpClientOptions& options() const;

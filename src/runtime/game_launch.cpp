@@ -8,11 +8,11 @@
 
 #include "common/utf8.hpp"
 #include "platform/path_list.hpp"
+#include "routines/error_text.hpp"
+#include "routines/safe_join.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/launch_files.hpp"
 #include "runtime/text_replace.hpp"
-#include "routines/error_text.hpp"
-#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 
@@ -75,12 +75,14 @@ std::expected<std::string, std::string> expand_launch_argument(std::string_view 
   return text;
 }
 
-std::expected<void, std::string> write_bootstrap_class(int fd) { return write_and_close(fd, game_bootstrap_class_bytes()); }
+std::expected<void, std::string> write_bootstrap_class(int fd) {
+  return write_and_close(fd, game_bootstrap_class_bytes());
+}
 
 std::expected<GameLaunch, std::string> prepare_game_launch(const std::filesystem::path& runtime_root,
-                                                          const install::LaunchPlan& plan,
-                                                          const GameCredentials& credentials,
-                                                          std::optional<std::string_view> server_address) {
+                                                           const install::LaunchPlan& plan,
+                                                           const GameCredentials& credentials,
+                                                           std::optional<std::string_view> server_address) {
   auto stamp = epoch_nanoseconds_text();
   if (!stamp) return std::unexpected(stamp.error());
   auto folder = routines::safe_join(runtime_root, "logs/game-" + std::to_string(::getpid()) + "-" + *stamp);

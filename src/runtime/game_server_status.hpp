@@ -24,7 +24,6 @@ inline constexpr std::string_view game_server_version_mismatch_text = "Herní se
 // exactly `minecraft_version`. `address` and `origin` default to the build settings.
 [[nodiscard]] std::expected<std::string, std::string> check_game_server(
     const routines::HttpClient& client, std::string_view minecraft_version,
-    std::string_view address = deployment::game_server_address,
-    std::string_view origin = deployment::core_api_origin);
+    std::string_view address = deployment::game_server_address, std::string_view origin = deployment::core_api_origin);
 
 }  // namespace vesk::runtime

@@ -4,9 +4,9 @@
 
 #include "common/str_cat.hpp"
 #include "install/file_digest.hpp"
+#include "routines/safe_join.hpp"
 #include "runtime/launcher_java.hpp"
 #include "runtime/settings.hpp"
-#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 
@@ -26,8 +26,8 @@ std::expected<InstalledProfile, std::string> find_installed_profile(const Instal
   if (!install::file_matches_digest(*jar, settings.world_map_jar_sha256, std::nullopt)) {
     return std::unexpected(std::string(install_mod_pack_text));
   }
-  const auto profile_file =
-      routines::safe_join(*dir, str_cat("versions/", install::loader_profile_id, "/", install::loader_profile_id, ".json"));
+  const auto profile_file = routines::safe_join(
+      *dir, str_cat("versions/", install::loader_profile_id, "/", install::loader_profile_id, ".json"));
   if (!profile_file) {
     return std::unexpected(profile_file.error());
   }

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "runtime/java_release.hpp"
 #include "routines/safe_join.hpp"
+#include "runtime/java_release.hpp"
 
 namespace vesk::runtime {
 namespace {

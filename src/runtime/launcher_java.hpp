@@ -23,7 +23,8 @@ inline constexpr std::string_view invalid_appdata_text = "Invalid AppData folder
 inline constexpr std::string_view launcher_runtime_rel =
     "runtime/java-runtime-epsilon/windows-x64/java-runtime-epsilon";
 // Below LOCALAPPDATA: the launcher as installed from the Microsoft Store.
-inline constexpr std::string_view store_launcher_rel = "Packages/Microsoft.4297127D64EC6_8wekyb3d8bbwe/LocalCache/Local";
+inline constexpr std::string_view store_launcher_rel =
+    "Packages/Microsoft.4297127D64EC6_8wekyb3d8bbwe/LocalCache/Local";
 // Below ProgramFiles(x86) and ProgramFiles.
 inline constexpr std::string_view program_files_launcher_rel = "Minecraft Launcher";
 inline constexpr std::string_view java_exe_rel = "bin/java.exe";

@@ -6,9 +6,9 @@
 #include "common/utf8.hpp"
 #include "install/installed_pack.hpp"
 #include "install/managed_profile.hpp"
-#include "runtime/settings.hpp"
 #include "routines/error_text.hpp"
 #include "routines/runtime_busy.hpp"
+#include "runtime/settings.hpp"
 
 namespace vesk::runtime {
 
@@ -22,8 +22,8 @@ nlohmann::ordered_json runtime_status_json(const RuntimeStatus& status) {
   out["managedJava"] = status.managed_java;
   out["freeBytes"] = status.free_bytes ? nlohmann::ordered_json(*status.free_bytes) : nlohmann::ordered_json(nullptr);
   out["ramMb"] = status.ram_mb;
-  out["installedVersion"] =
-      status.installed_version ? nlohmann::ordered_json(*status.installed_version) : nlohmann::ordered_json(nullptr);
+  out["installedVersion"] = status.installed_version ? nlohmann::ordered_json(*status.installed_version)
+                                                     : nlohmann::ordered_json(nullptr);
   out["cindralProfileReady"] = status.cindral_profile_ready;
   out["managedCindralReady"] = status.managed_cindral_ready;
   return out;

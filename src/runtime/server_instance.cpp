@@ -9,11 +9,11 @@
 #include "install/mods_transaction.hpp"
 #include "install/options_patch.hpp"
 #include "install/server_pack_rules.hpp"
-#include "runtime/server_address.hpp"
-#include "runtime/settings.hpp"
 #include "routines/error_text.hpp"
 #include "routines/http_client.hpp"
 #include "routines/safe_join.hpp"
+#include "runtime/server_address.hpp"
+#include "runtime/settings.hpp"
 
 namespace vesk::runtime {
 namespace {
@@ -77,7 +77,8 @@ std::expected<ServerInstance, std::string> prepare_server_instance(const std::fi
   // A vanilla server's pack has no files; it goes through the same transaction.
   if (auto mods = install::install_managed_pack(*instance_dir, pack, *shared_dir, true, options.mods); !mods)
     return std::unexpected(std::move(mods.error()));
-  if (auto patched = install::patch_options_txt(*game_dir); !patched) return std::unexpected(std::move(patched.error()));
+  if (auto patched = install::patch_options_txt(*game_dir); !patched)
+    return std::unexpected(std::move(patched.error()));
 
   auto plan = install::build_launch_plan(install::LaunchPlanRequest{
       .ram_mb = load_ram_setting(runtime_root),

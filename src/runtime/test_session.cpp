@@ -7,15 +7,15 @@
 #include <system_error>
 #include <utility>
 
+#include "routines/error_text.hpp"
+#include "routines/runtime_busy.hpp"
+#include "routines/safe_join.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/game_command.hpp"
 #include "runtime/launch_files.hpp"
 #include "runtime/launcher_java.hpp"
 #include "runtime/session_monitor.hpp"
 #include "runtime/settings.hpp"
-#include "routines/error_text.hpp"
-#include "routines/runtime_busy.hpp"
-#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 
@@ -121,7 +121,8 @@ std::expected<GameSession, std::string> runtime_session_start(
     busy.disarm();
   }
   // From here the flag is spawn_probe_process's to give back on failure, then the session's.
-  if (auto spawned = spawn_probe_process(*session, std::move(start->command), std::move(start->log_file), start->ram_mb);
+  if (auto spawned = spawn_probe_process(*session, std::move(start->command), std::move(start->log_file),
+                                         start->ram_mb);
       !spawned)
     return std::unexpected(spawned.error());
   if (auto monitored = spawn_session_monitor(*session); !monitored) return std::unexpected(monitored.error());

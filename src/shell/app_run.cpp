@@ -27,7 +27,6 @@
 #include "webshell/opener_plugin.hpp"
 #include "webshell/path_plugin.hpp"
 
-
 namespace vesk::shell {
 
 namespace {
@@ -74,8 +73,7 @@ webshell::AppContext build_context_on_thread(const webshell::AssetTable& assets,
   pthread_t thread;
   int created = pthread_create(&thread, &attributes, &context_thread_main, &job);
   pthread_attr_destroy(&attributes);
-  if (created != 0)
-    fatal("unable to create thread with 8MiB stack: " + os_error_text(created));
+  if (created != 0) fatal("unable to create thread with 8MiB stack: " + os_error_text(created));
   pthread_join(thread, nullptr);
   if (!job.result) {
     std::fprintf(stderr, "the generated application context failed: %s\n", job.failure.c_str());
@@ -116,9 +114,9 @@ webshell::Capability main_window_capability() {
   webshell::CommandScope& urls = capability.scopes[config::open_url_scope];
   for (std::string_view path : config::signin_paths)
     for (std::string_view prefix : {"https://", "https://www."})
-      urls.allow.push_back(webshell::ScopeEntry{
-          webshell::ScopeEntry::Kind::url,
-          std::string(prefix) + std::string(config::microsoft_signin_host) + std::string(path)});
+      urls.allow.push_back(
+          webshell::ScopeEntry{webshell::ScopeEntry::Kind::url,
+                               std::string(prefix) + std::string(config::microsoft_signin_host) + std::string(path)});
   urls.allow.push_back(webshell::ScopeEntry{webshell::ScopeEntry::Kind::url, std::string(config::open_url_catch_all)});
   return capability;
 }

@@ -23,8 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/command_entry.hpp"
 #include "routines/http_client.hpp"
+#include "shell/command_entry.hpp"
 #include "webshell/invocation.hpp"
 #include "webshell/plugin.hpp"
 
@@ -53,7 +53,7 @@ struct UpdateOffer {
 // the network wiring, the installer start and the process exit.
 struct UpdaterEnvironment {
   UpdaterSettings settings;
-  std::string current_version;                  // the application's own version
+  std::string current_version;  // the application's own version
   std::chrono::milliseconds request_timeout{60'000};
   std::optional<routines::TestTransport> test_transport;
   std::filesystem::path temp_root;  // empty: the system's temporary folder

@@ -45,8 +45,8 @@ std::string not_allowed_text(std::string_view command);
 // application's own pages. Gives the scope of the grant that applied (null when that
 // grant has none), or the refusal text.
 [[nodiscard]] std::expected<const CommandScope*, std::string> admit(const Capability& capability,
-                                                                  std::string_view command,
-                                                                  std::string_view window_label, bool local);
+                                                                    std::string_view command,
+                                                                    std::string_view window_label, bool local);
 
 // Glob match; with `literal_separator` a "*" or "?" never matches '/'.
 bool glob_match(std::string_view pattern, std::string_view text, bool literal_separator);

@@ -13,7 +13,7 @@
 namespace vesk::webshell {
 
 struct EmbeddedAsset {
-  std::string_view path;                   // "/index.html": begins with "/", relative to dist/
+  std::string_view path;                     // "/index.html": begins with "/", relative to dist/
   std::span<const std::uint8_t> compressed;  // one Brotli stream
 };
 

@@ -41,7 +41,8 @@ std::expected<fs::path, std::string> scoped_path(const Invocation& call, std::st
   if (!scope || !call.app.app_data_dir) return forbidden();
   if (!resolved) {
     auto lexical = resolve(path->parent_path(), true);
-    if (lexical && path_in_scope(*scope, *lexical / path->filename(), app_data)) return std::unexpected(resolved.error());
+    if (lexical && path_in_scope(*scope, *lexical / path->filename(), app_data))
+      return std::unexpected(resolved.error());
     return forbidden();
   }
   if (!path_in_scope(*scope, *resolved, app_data)) return forbidden();

@@ -53,7 +53,8 @@ std::expected<std::unique_ptr<FixtureUniverse>, std::string> FixtureUniverse::st
   }
   universe->server_ = std::move(*server);
   FixtureUniverse* self = universe.get();
-  universe->server_->set_fallback([self](const vesk::testing::ServerRequest& request) { return self->answer(request); });
+  universe->server_->set_fallback(
+      [self](const vesk::testing::ServerRequest& request) { return self->answer(request); });
   auto client = universe->make_client();
   if (!client) {
     return std::unexpected(client.error());
@@ -65,7 +66,8 @@ std::expected<std::unique_ptr<FixtureUniverse>, std::string> FixtureUniverse::st
 
 std::expected<routines::HttpClient, std::string> FixtureUniverse::make_client(
     routines::HttpClientOptions options) const {
-  return routines::HttpClient::create(vesk::testing::loopback_client_options(server_->port(), *ca_, std::move(options)));
+  return routines::HttpClient::create(
+      vesk::testing::loopback_client_options(server_->port(), *ca_, std::move(options)));
 }
 
 json FixtureUniverse::add_file(const std::string& host, const std::string& path, std::string body) {
@@ -138,19 +140,21 @@ void FixtureUniverse::build(const UniverseScale& scale) {
     files[name] = json{{"type", "file"}, {"executable", executable}, {"downloads", {{"raw", raw}}}};
     ++java_files;
   };
-  for (const char* folder : {"bin", "lib", "jre.bundle/Contents/Home/legal/java.base",
-                             "jre.bundle/Contents/Home/legal/java.desktop"}) {
+  for (const char* folder :
+       {"bin", "lib", "jre.bundle/Contents/Home/legal/java.base", "jre.bundle/Contents/Home/legal/java.desktop"}) {
     files[folder] = json{{"type", "directory"}};
   }
   java_file("bin/java.exe", "#!/bin/sh\nexit 0\n", true);
   java_file("release", "IMPLEMENTOR=\"Fixture\"\nJAVA_VERSION=\"25.0.1\"\n", false);
   java_file("lib/modules", random_bytes(rng, 300), false);
   java_file("jre.bundle/Contents/Home/legal/java.desktop/LICENSE", "licence text\n", false);
-  files["jre.bundle/Contents/Home/legal/java.base/LICENSE"] = json{{"type", "link"}, {"target", "../java.desktop/LICENSE"}};
+  files["jre.bundle/Contents/Home/legal/java.base/LICENSE"] = json{{"type", "link"},
+                                                                   {"target", "../java.desktop/LICENSE"}};
   const json manifest{{"files", files}};
   const std::string manifest_text = manifest.dump(2);
   java_manifest_sha1 = sha1_hex(manifest_text);
-  const json manifest_entry = add_file(meta_host, "/v1/packages/" + java_manifest_sha1 + "/manifest.json", manifest_text);
+  const json manifest_entry = add_file(meta_host, "/v1/packages/" + java_manifest_sha1 + "/manifest.json",
+                                       manifest_text);
   const json index{{"windows-x64",
                     {{"java-runtime-epsilon",
                       json::array({json{{"version", {{"name", "21.0.7"}}}, {"manifest", {{"sha1", "bad"}}}},
@@ -172,8 +176,10 @@ void FixtureUniverse::build(const UniverseScale& scale) {
     ++wanted;
   };
   const auto unserved_library = [&](const std::string& name, const std::string& path, const json& rules) {
-    json artifact{{"path", path}, {"url", "https://" + std::string(library_host) + "/" + path},
-                  {"sha1", std::string(40, '0')}, {"size", 1}};
+    json artifact{{"path", path},
+                  {"url", "https://" + std::string(library_host) + "/" + path},
+                  {"sha1", std::string(40, '0')},
+                  {"size", 1}};
     libraries.push_back(library(name, artifact, rules));
   };
   const json windows = json::array({json{{"action", "allow"}, {"os", {{"name", "windows"}}}}});
@@ -181,8 +187,9 @@ void FixtureUniverse::build(const UniverseScale& scale) {
   served_library("com.mojang:winonly:1.0", "com/mojang/winonly/1.0/winonly-1.0.jar", windows);
   unserved_library("com.mojang:osxonly:1.0", "com/mojang/osxonly/1.0/osxonly-1.0.jar",
                    json::array({json{{"action", "allow"}, {"os", {{"name", "osx"}}}}}));
-  unserved_library("com.mojang:notwin:1.0", "com/mojang/notwin/1.0/notwin-1.0.jar",
-                   json::array({json{{"action", "allow"}}, json{{"action", "disallow"}, {"os", {{"name", "windows"}}}}}));
+  unserved_library(
+      "com.mojang:notwin:1.0", "com/mojang/notwin/1.0/notwin-1.0.jar",
+      json::array({json{{"action", "allow"}}, json{{"action", "disallow"}, {"os", {{"name", "windows"}}}}}));
   served_library("com.mojang:arch:1.0", "com/mojang/arch/1.0/arch-1.0.jar",
                  json::array({json{{"action", "allow"}, {"os", {{"arch", "64"}}}}}));
   served_library("com.mojang:winten:1.0", "com/mojang/winten/1.0/winten-1.0.jar",
@@ -193,8 +200,8 @@ void FixtureUniverse::build(const UniverseScale& scale) {
                  windows);
   unserved_library("org.lwjgl:lwjgl:3.3.3:natives-windows-arm64",
                    "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows-arm64.jar", windows);
-  unserved_library("org.lwjgl:lwjgl:3.3.3:natives-windows-x86", "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows-x86.jar",
-                   windows);
+  unserved_library("org.lwjgl:lwjgl:3.3.3:natives-windows-x86",
+                   "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows-x86.jar", windows);
   libraries.push_back(json{{"name", "com.mojang:noartifact:1.0"}});
   for (std::size_t i = 0; i < scale.extra_libraries; ++i) {
     const std::string id = "extra" + std::to_string(i);
@@ -244,10 +251,10 @@ void FixtureUniverse::build(const UniverseScale& scale) {
       {"logging", {{"client", {{"argument", "-Dlog4j.configurationFile=${path}"}, {"file", logging_file}}}}},
       {"libraries", libraries},
       {"arguments",
-       {{"game", json::array({"--username", "${auth_player_name}", "--accessToken", "${auth_access_token}",
-                              json{{"rules", json::array({json{{"action", "allow"},
-                                                              {"features", {{"is_demo_user", true}}}}})},
-                                   {"value", "--demo"}}})},
+       {{"game",
+         json::array({"--username", "${auth_player_name}", "--accessToken", "${auth_access_token}",
+                      json{{"rules", json::array({json{{"action", "allow"}, {"features", {{"is_demo_user", true}}}}})},
+                           {"value", "--demo"}}})},
         {"jvm", json::array({json{{"rules", windows}, {"value", json::array({"-XX:HeapDumpPath=x", "-Dos.name=W"})}},
                              json{{"rules", json::array({json{{"action", "allow"}, {"os", {{"name", "osx"}}}}})},
                                   {"value", "-XstartOnFirstThread"}},
@@ -286,7 +293,8 @@ void FixtureUniverse::build(const UniverseScale& scale) {
   };
   loader_library("org.ow2.asm:asm:9.9", "https://maven.fabricmc.net/", true, true);
   loader_library("net.fabricmc:intermediary:26.3", "https://maven.fabricmc.net//", true, false);
-  const std::string loader_sha256 = loader_library("net.fabricmc:fabric-loader:0.20.1", "https://maven.fabricmc.net", false, true);
+  const std::string loader_sha256 = loader_library("net.fabricmc:fabric-loader:0.20.1", "https://maven.fabricmc.net",
+                                                   false, true);
   fabric_profile = json{
       {"id", "fabric-loader-0.20.1-26.3"},
       {"inheritsFrom", "26.3"},
@@ -294,7 +302,8 @@ void FixtureUniverse::build(const UniverseScale& scale) {
       {"mainClass", "net.fabricmc.loader.impl.launch.knot.KnotClient"},
       {"releaseTime", "2026-12-01T10:00:00+0000"},
       {"time", "2026-12-26T08:00:00+0000"},
-      {"arguments", {{"game", json::array()}, {"jvm", json::array({"-DFabricMcEmu= net.minecraft.client.main.Main "})}}},
+      {"arguments",
+       {{"game", json::array()}, {"jvm", json::array({"-DFabricMcEmu= net.minecraft.client.main.Main "})}}},
       {"libraries", loader_libraries},
   };
   add_json("meta.fabricmc.net", "/v2/versions/loader/26.3/0.20.1/profile/json", fabric_profile);

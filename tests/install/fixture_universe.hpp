@@ -66,17 +66,17 @@ class FixtureUniverse {
   void set_observer(std::function<void(const vesk::testing::ServerRequest&)> observer);
 
   // What the world holds.
-  std::size_t java_files = 0;        // "file" entries of the manifest
-  std::size_t library_batch = 0;     // items of the libraries batch (client, libraries, index, logging)
-  std::size_t asset_names = 0;       // members of the index's "objects"
-  std::size_t unique_assets = 0;     // distinct hashes
+  std::size_t java_files = 0;     // "file" entries of the manifest
+  std::size_t library_batch = 0;  // items of the libraries batch (client, libraries, index, logging)
+  std::size_t asset_names = 0;    // members of the index's "objects"
+  std::size_t unique_assets = 0;  // distinct hashes
   std::size_t classpath_entries = 0;
   std::size_t jvm_arguments = 0;
   std::size_t game_arguments = 0;
   std::string java_manifest_sha1;
   std::string java_index_path;
-  nlohmann::json version_document;   // as served
-  nlohmann::json fabric_profile;     // as served (with time fields)
+  nlohmann::json version_document;          // as served
+  nlohmann::json fabric_profile;            // as served (with time fields)
   std::vector<std::string> game_file_urls;  // every file the game installation fetches
   std::uint64_t game_file_bytes = 0;
 

@@ -27,8 +27,9 @@ TEST(InstallProgress, SetPhaseKeepsBytesAndClearsTheRest) {
   state.set_file_name("bin/java.exe");
   state.set_remaining_bytes(100);
   state.set_phase("Minecraft · assets", 7);
-  EXPECT_EQ(json_of(state),
-            R"({"phase":"Minecraft · assets","current":0,"total":7,"downloadedBytes":15,"fileName":"","remainingBytes":null})");
+  EXPECT_EQ(
+      json_of(state),
+      R"({"phase":"Minecraft · assets","current":0,"total":7,"downloadedBytes":15,"fileName":"","remainingBytes":null})");
   state.reset_downloaded_bytes();
   EXPECT_EQ(state.snapshot()->downloaded_bytes, 0u);
 }

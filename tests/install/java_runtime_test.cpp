@@ -48,9 +48,10 @@ class JavaRuntimeTest : public testing::WorldTest {
 
   // A file entry served from the data host.
   json file_entry(const std::string& name, const std::string& body) {
-    return json{{"type", "file"},
-                {"downloads",
-                 {{"raw", world_->add_file("piston-data.mojang.com", "/v1/objects/" + sha1_hex(body) + "/" + name, body)}}}};
+    return json{
+        {"type", "file"},
+        {"downloads",
+         {{"raw", world_->add_file("piston-data.mojang.com", "/v1/objects/" + sha1_hex(body) + "/" + name, body)}}}};
   }
 
   json minimal_files() {
@@ -101,8 +102,9 @@ TEST_F(JavaRuntimeTest, IndexSelectionAndManifestChecks) {
        builds(json::array({json{{"version", {{"name", "25.0.1"}}}, {"manifest", {{"sha1", "abc"}}}}})),
        "Invalid Java manifest hash"},
       {"manifest without size",
-       builds(json::array({json{{"version", {{"name", "25.0.1"}}},
-                                {"manifest", {{"sha1", std::string(40, 'a')}, {"url", "https://piston-meta.mojang.com/x"}}}}})),
+       builds(json::array(
+           {json{{"version", {{"name", "25.0.1"}}},
+                 {"manifest", {{"sha1", std::string(40, 'a')}, {"url", "https://piston-meta.mojang.com/x"}}}}})),
        "Chybí velikost"},
   };
   for (const auto& c : cases) {
@@ -135,9 +137,12 @@ TEST_F(JavaRuntimeTest, ManifestShapeAndLimits) {
   json over_limit = at_limit;
   over_limit["d/extra"] = json{{"type", "directory"}};
   const auto sized = [](std::uint64_t size) {
-    json files{{"bin/java.exe",
-                {{"type", "file"},
-                 {"downloads", {{"raw", {{"url", "https://piston-data.mojang.com/absent"}, {"sha1", std::string(40, 'b')}, {"size", size}}}}}}}};
+    json files{
+        {"bin/java.exe",
+         {{"type", "file"},
+          {"downloads",
+           {{"raw",
+             {{"url", "https://piston-data.mojang.com/absent"}, {"sha1", std::string(40, 'b')}, {"size", size}}}}}}}};
     return json{{"files", files}};
   };
   json bad_type = minimal_files();

@@ -49,8 +49,12 @@ class LaunchPlanTest : public ::testing::Test {
   LaunchPlanRequest fresh(TempTree& tree, const std::string& name = "world") {
     const auto root = tree.root() / name;
     std::filesystem::copy(base_->root(), root, std::filesystem::copy_options::recursive);
-    return LaunchPlanRequest{.ram_mb = 4096, .game_dir = root, .shared_dir = root, .java_home = root / home_rel_,
-                             .mode = LaunchMode::Fabric, .pins = world_->sources().pins};
+    return LaunchPlanRequest{.ram_mb = 4096,
+                             .game_dir = root,
+                             .shared_dir = root,
+                             .java_home = root / home_rel_,
+                             .mode = LaunchMode::Fabric,
+                             .pins = world_->sources().pins};
   }
 
   // Rewrites the version document and pins the new text.
@@ -91,7 +95,8 @@ TEST_F(LaunchPlanTest, Table) {
       {"fixture as installed", nullptr, ""},
       {"RAM 8192", [](LaunchPlanRequest& r) { r.ram_mb = 8192; }, "",
        [](const LaunchPlan& plan) { EXPECT_EQ(plan.ram_mb, 8192u); }},
-      {"RAM 8704 before any game file", [](LaunchPlanRequest& r) {
+      {"RAM 8704 before any game file",
+       [](LaunchPlanRequest& r) {
          r.ram_mb = 8704;
          std::filesystem::remove_all(r.shared_dir / "versions");
        },
@@ -99,7 +104,8 @@ TEST_F(LaunchPlanTest, Table) {
       {"no java.exe", [](LaunchPlanRequest& r) { std::filesystem::remove(r.java_home / "bin/java.exe"); },
        "Chybí spravovaná Java"},
       {"release 25 without a dot", release("JAVA_VERSION=25\n"), "", java_version_is("25")},
-      {"release with Windows line ends", release("A=b\r\nJAVA_VERSION=\"25.0.2\"\r\nB=c\r\n"), "", java_version_is("25.0.2")},
+      {"release with Windows line ends", release("A=b\r\nJAVA_VERSION=\"25.0.2\"\r\nB=c\r\n"), "",
+       java_version_is("25.0.2")},
       {"release with a plus sign", release("JAVA_VERSION=\"+25.1\""), "", java_version_is("+25.1")},
       {"release 21.0.5", release("JAVA_VERSION=\"21.0.5\"\n"), "Vyžaduje se Java 25"},
       {"release unreadable number", release("JAVA_VERSION=\"x25\"\n"), "Vyžaduje se Java 25"},
@@ -111,16 +117,16 @@ TEST_F(LaunchPlanTest, Table) {
          r.pins.version_document_sha1 = std::string(40, '1');
        },
        ""},
-      {"only the second pin matches", [](LaunchPlanRequest& r) { r.pins.alternate_version_document_sha1 = std::string(40, '1'); },
-       ""},
+      {"only the second pin matches",
+       [](LaunchPlanRequest& r) { r.pins.alternate_version_document_sha1 = std::string(40, '1'); }, ""},
       {"neither pin matches",
        [](LaunchPlanRequest& r) {
          r.pins.alternate_version_document_sha1 = std::string(40, '1');
          r.pins.version_document_sha1 = std::string(40, '2');
        },
        "Neověřená metadata Minecraftu. Vyžaduje se schválený instalační profil."},
-      {"stored profile with time fields", [](LaunchPlanRequest& r) { write(r.shared_dir / profile_rel, world_->fabric_profile.dump(2)); },
-       ""},
+      {"stored profile with time fields",
+       [](LaunchPlanRequest& r) { write(r.shared_dir / profile_rel, world_->fabric_profile.dump(2)); }, ""},
       {"stored profile changed",
        [](LaunchPlanRequest& r) {
          json profile = world_->fabric_profile;
@@ -160,8 +166,8 @@ TEST_F(LaunchPlanTest, Table) {
        },
        "Invalid vanilla profile"},
       {"library listed twice",
-       [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["libraries"].push_back(d["libraries"][0]); }); }, "",
-       [](const LaunchPlan& plan) { EXPECT_EQ(plan.classpath_entries, world_->classpath_entries); }},
+       [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["libraries"].push_back(d["libraries"][0]); }); },
+       "", [](const LaunchPlan& plan) { EXPECT_EQ(plan.classpath_entries, world_->classpath_entries); }},
       {"only natives of other processors",
        [](LaunchPlanRequest& r) {
          rewrite_document(r, [](json& d) {
@@ -195,12 +201,15 @@ TEST_F(LaunchPlanTest, Table) {
        [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["arguments"]["jvm"].back() = "-cpx"; }); },
        "Chybí spouštěcí nebo autentizační parametry"},
       {"classpath placeholder inside a longer text",
-       [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["arguments"]["jvm"].back() = "x=${classpath};y"; }); },
+       [](LaunchPlanRequest& r) {
+         rewrite_document(r, [](json& d) { d["arguments"]["jvm"].back() = "x=${classpath};y"; });
+       },
        ""},
       {"game list without the token",
        [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["arguments"]["game"][3] = "${auth_xuid}"; }); },
        "Chybí spouštěcí nebo autentizační parametry"},
-      {"no client entry", [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["downloads"].erase("client"); }); },
+      {"no client entry",
+       [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d["downloads"].erase("client"); }); },
        "Chybí klient"},
       {"no asset index", [](LaunchPlanRequest& r) { rewrite_document(r, [](json& d) { d.erase("assetIndex"); }); },
        "Chybí asset index"},
@@ -260,7 +269,8 @@ TEST(ParseLaunchArguments, Table) {
   const Case cases[] = {
       {"no arguments", R"({})", list{}},
       {"no member for the key", R"({"arguments":{"game":["a"]}})", list{}},
-      {"strings kept with placeholders", R"({"arguments":{"jvm":["-cp","${classpath}"]}})", list{"-cp", "${classpath}"}},
+      {"strings kept with placeholders", R"({"arguments":{"jvm":["-cp","${classpath}"]}})",
+       list{"-cp", "${classpath}"}},
       {"denied element skipped without its value",
        R"({"arguments":{"jvm":[{"rules":[{"action":"allow","os":{"name":"osx"}}]},"x"]}})", list{"x"}},
       {"allowed array value", R"({"arguments":{"jvm":[{"rules":[{"action":"allow"}],"value":["a","b"]}]}})",

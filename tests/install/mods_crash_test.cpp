@@ -175,8 +175,8 @@ TEST_F(ModsCrashTest, ACrashWhileSettlingIsSettledByTheRunAfterIt) {
     if (!fs::exists(probe_root / "game/.poltaru-modpack-transaction")) continue;
     const auto settle_steps = steps_of(finish_in_helper(probe_root, 0));
     for (unsigned long settle_step = 1; settle_step <= settle_steps; ++settle_step) {
-      const auto label =
-          "crash at step " + std::to_string(step) + ", settlement crash at step " + std::to_string(settle_step);
+      const auto label = "crash at step " + std::to_string(step) + ", settlement crash at step " +
+                         std::to_string(settle_step);
       const auto root = fresh_root("crash");
       ASSERT_EQ(install_in_helper(root, step).exit_code, crash_exit_code) << label;
       ASSERT_EQ(finish_in_helper(root, settle_step).exit_code, crash_exit_code) << label;

@@ -64,9 +64,12 @@ TEST(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
   }
   EXPECT_EQ(tree.count_with_prefix(tree.root(), ".poltaru-"), 0u);
 
-  const auto plan = build_launch_plan(LaunchPlanRequest{
-      .ram_mb = 4096, .game_dir = root, .shared_dir = root, .java_home = *home, .mode = LaunchMode::Fabric,
-      .pins = world.sources().pins});
+  const auto plan = build_launch_plan(LaunchPlanRequest{.ram_mb = 4096,
+                                                        .game_dir = root,
+                                                        .shared_dir = root,
+                                                        .java_home = *home,
+                                                        .mode = LaunchMode::Fabric,
+                                                        .pins = world.sources().pins});
   ASSERT_TRUE(plan) << plan.error();
   EXPECT_EQ(plan->minecraft_version, "26.3");
   EXPECT_EQ(plan->fabric_version, "0.20.1");

@@ -61,12 +61,14 @@ class BootstrapTest : public ::testing::Test {
 #endif
   }
 
-  JavaRun run(const std::string& input, std::vector<std::string> extra_jvm = {}, std::vector<std::string> extra_args = {}) {
+  JavaRun run(const std::string& input, std::vector<std::string> extra_jvm = {},
+              std::vector<std::string> extra_args = {}) {
     platform::ProcessSpec process_spec;
     process_spec.program = *java_home / "bin/java";
     process_spec.args = std::move(extra_jvm);
 #ifdef VESK_GAME_STUB_CLASSES
-    process_spec.args.insert(process_spec.args.end(), {"-cp", tree.root().string() + ":" + VESK_GAME_STUB_CLASSES, "PoltaruGameBootstrap"});
+    process_spec.args.insert(process_spec.args.end(),
+                             {"-cp", tree.root().string() + ":" + VESK_GAME_STUB_CLASSES, "PoltaruGameBootstrap"});
 #endif
     process_spec.args.insert(process_spec.args.end(), extra_args.begin(), extra_args.end());
     process_spec.stdin_mode = process_spec.stdout_mode = process_spec.stderr_mode = platform::StreamMode::pipe;
@@ -90,8 +92,8 @@ class BootstrapTest : public ::testing::Test {
 };
 
 std::string be32(std::uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>((value >> 16) & 0xff), static_cast<char>((value >> 8) & 0xff),
-          static_cast<char>(value & 0xff)};
+  return {static_cast<char>(value >> 24), static_cast<char>((value >> 16) & 0xff),
+          static_cast<char>((value >> 8) & 0xff), static_cast<char>(value & 0xff)};
 }
 
 TEST_F(BootstrapTest, StartsTheMainClassWithTheChannelArguments) {
@@ -118,22 +120,30 @@ TEST_F(BootstrapTest, MalformedChannelEndsTheJvm) {
     std::string error;
   };
   const Case cases[] = {
-      {"command-line argument", encode_launch_arguments(std::vector<std::string>{"x"}), {"extra"},
+      {"command-line argument",
+       encode_launch_arguments(std::vector<std::string>{"x"}),
+       {"extra"},
        "java.io.IOException: Unexpected launcher arguments"},
       {"count 0", be32(0), {}, "java.io.IOException: Invalid game argument count"},
       {"count 129", be32(129), {}, "java.io.IOException: Invalid game argument count"},
       {"negative length", be32(1) + be32(0xffffffffu), {}, "java.io.IOException: Invalid game argument length"},
       {"length 16385", be32(1) + be32(16385), {}, "java.io.IOException: Invalid game argument length"},
-      {"input ends inside an argument", be32(1) + be32(10) + "abc", {}, "java.io.EOFException: Incomplete game arguments"},
+      {"input ends inside an argument",
+       be32(1) + be32(10) + "abc",
+       {},
+       "java.io.EOFException: Incomplete game arguments"},
       {"input ends before the count", "", {}, "java.io.EOFException"},
       {"input ends before a length", be32(2) + be32(1) + "a", {}, "java.io.EOFException"},
-      {"the game's own exception passes unwrapped", encode_launch_arguments(std::vector<std::string>{"throw"}), {},
+      {"the game's own exception passes unwrapped",
+       encode_launch_arguments(std::vector<std::string>{"throw"}),
+       {},
        "java.lang.IllegalStateException: game refused"},
   };
   for (const Case& c : cases) {
     const JavaRun result = run(c.input, {}, c.extra_args);
     EXPECT_NE(result.exit_code, 0) << c.name;
-    EXPECT_NE(result.err.find("Exception in thread \"main\" " + c.error), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find("Exception in thread \"main\" " + c.error), std::string::npos)
+        << c.name << ": " << result.err;
     EXPECT_EQ(result.err.find("InvocationTargetException"), std::string::npos) << c.name;
   }
 }
@@ -141,10 +151,12 @@ TEST_F(BootstrapTest, MalformedChannelEndsTheJvm) {
 TEST_F(BootstrapTest, WholeStartThroughTheGameProcess) {
 #ifdef VESK_GAME_STUB_CLASSES
   // A Java home with the real Java 25 as its java.exe, the plan's libraries the stand-ins.
-  TempTree::write_at(tree.root() / "jhome/bin/java.exe", "#!/bin/sh\nexec " + (*java_home / "bin/java").string() + " \"$@\"\n");
+  TempTree::write_at(tree.root() / "jhome/bin/java.exe",
+                     "#!/bin/sh\nexec " + (*java_home / "bin/java").string() + " \"$@\"\n");
   std::filesystem::permissions(tree.root() / "jhome/bin/java.exe", std::filesystem::perms::owner_all);
   std::filesystem::create_directories(tree.root() / "game");
-  install::LaunchPlan plan = vesk::testing::sample_launch_plan(tree.root() / "jhome/bin/java.exe", tree.root() / "game");
+  install::LaunchPlan plan = vesk::testing::sample_launch_plan(tree.root() / "jhome/bin/java.exe",
+                                                               tree.root() / "game");
   plan.classpath = VESK_GAME_STUB_CLASSES;
   plan.jvm_arguments = {"-cp", "${classpath}"};
   const GameCredentials credentials = vesk::testing::sample_credentials();

@@ -74,8 +74,8 @@ inline std::optional<std::filesystem::path> machine_java_home(int major) {
     std::string line;
     while (std::getline(release, line)) {
       const std::string wanted = "JAVA_VERSION=\"" + std::to_string(major);
-      if (line.starts_with(wanted) && (line.size() == wanted.size() || line[wanted.size()] == '.' ||
-                                       line[wanted.size()] == '"')) {
+      if (line.starts_with(wanted) &&
+          (line.size() == wanted.size() || line[wanted.size()] == '.' || line[wanted.size()] == '"')) {
         if (std::filesystem::is_regular_file(entry.path() / "bin/java")) return entry.path();
       }
     }

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "platform/path_list.hpp"
+#include "routines/error_text.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/launch_plan_fixture.hpp"
-#include "routines/error_text.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
@@ -44,7 +44,8 @@ TEST(ExpandLaunchArgument, Table) {
       {"lone dollar and brace stay", "$HOME {x} $ {", "Steve", "$HOME {x} $ {"},
       {"value holding ${ where used", "${auth_player_name}", "a${b", std::nullopt},
       {"value holding ${ where unused", "--demo", "a${b", "--demo"},
-      {"value naming a later placeholder", "${auth_player_name}", "${clientid}", "00000000-1111-2222-3333-444444444444"},
+      {"value naming a later placeholder", "${auth_player_name}", "${clientid}",
+       "00000000-1111-2222-3333-444444444444"},
       {"value naming an earlier placeholder", "${auth_player_name}", "${natives_directory}", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -111,11 +112,30 @@ TEST_F(PrepareGameLaunchTest, LaysOutAFreshLogFolder) {
   };
   EXPECT_EQ(launch->jvm_arguments, jvm);
   const std::vector<std::string> game = {
-      "--username", "Steve_01", "--version", "fabric-loader-0.20.1-26.3", "--gameDir", (tree.root() / "game").string(),
-      "--assetsDir", "/shared/assets", "--assetIndex", "29", "--uuid", "0123456789abcdef0123456789abcdef",
-      "--accessToken", "tok.SECRET-token_0123456789", "--clientId", "00000000-1111-2222-3333-444444444444",
-      "--xuid", "2535400000000000", "--userType", "msa", "--versionType", "release",
-      "--quickPlayMultiplayer", "play.example.net:25565",
+      "--username",
+      "Steve_01",
+      "--version",
+      "fabric-loader-0.20.1-26.3",
+      "--gameDir",
+      (tree.root() / "game").string(),
+      "--assetsDir",
+      "/shared/assets",
+      "--assetIndex",
+      "29",
+      "--uuid",
+      "0123456789abcdef0123456789abcdef",
+      "--accessToken",
+      "tok.SECRET-token_0123456789",
+      "--clientId",
+      "00000000-1111-2222-3333-444444444444",
+      "--xuid",
+      "2535400000000000",
+      "--userType",
+      "msa",
+      "--versionType",
+      "release",
+      "--quickPlayMultiplayer",
+      "play.example.net:25565",
   };
   EXPECT_EQ(launch->game_arguments, game);
   for (const std::string& argument : launch->jvm_arguments)

@@ -24,7 +24,8 @@ using vesk::testing::wait_until;
 
 std::string unhex(const std::string& hex) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -36,7 +37,8 @@ class GameProcessTest : public ::testing::Test {
   }
 
   GameLaunch prepare(const std::filesystem::path& java = VESK_FAKE_JAVA) {
-    auto launch = prepare_game_launch(root, sample_launch_plan(java, game_dir), sample_credentials(), "srv.example:25565");
+    auto launch = prepare_game_launch(root, sample_launch_plan(java, game_dir), sample_credentials(),
+                                      "srv.example:25565");
     EXPECT_TRUE(launch.has_value()) << (launch ? "" : launch.error());
     return std::move(*launch);
   }
@@ -55,8 +57,12 @@ class GameProcessTest : public ::testing::Test {
 TEST_F(GameProcessTest, StartsJavaWithTheCommandLineEnvironmentAndChannel) {
   const GameLaunch launch = prepare();
   const std::string odd_value = "caf\xe9";  // not UTF-8: passed as it is
-  auto env = vesk::testing::env_of({{"DISPLAY", ":7"}, {"HOME", "/home/player"}, {"LANG", odd_value},
-                                    {"PATH", "/usr/bin"}, {"JAVA_HOME", "/opt/java"}, {"TEMP", "/tmp"},
+  auto env = vesk::testing::env_of({{"DISPLAY", ":7"},
+                                    {"HOME", "/home/player"},
+                                    {"LANG", odd_value},
+                                    {"PATH", "/usr/bin"},
+                                    {"JAVA_HOME", "/opt/java"},
+                                    {"TEMP", "/tmp"},
                                     {"APPDATA", "/appdata"}});
   auto child = start_game_process(launch, sample_credentials().access_token, env);
   ASSERT_TRUE(child.has_value()) << child.error();

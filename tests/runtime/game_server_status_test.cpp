@@ -13,8 +13,7 @@ constexpr std::string_view address = "mc.example-1.net:25565";
 
 class GameServerStatus : public vesk::testing::CoreApiTest {
  protected:
-  std::expected<std::string, std::string> check(std::string_view version = "26.3",
-                                                std::string_view setting = address) {
+  std::expected<std::string, std::string> check(std::string_view version = "26.3", std::string_view setting = address) {
     return check_game_server(client_, version, setting, origin_);
   }
 };
@@ -31,7 +30,8 @@ TEST_F(GameServerStatus, OnlineWithTheVersionGivesTheConfiguredAddress) {
 }
 
 TEST_F(GameServerStatus, AddressSettingOutsideTheCharacterSetSendsNothing) {
-  for (const std::string_view setting : {" mc.example.net:25565", "mc.example.net:25565 ", "mc/example:1", "mc_x.net:1"}) {
+  for (const std::string_view setting :
+       {" mc.example.net:25565", "mc.example.net:25565 ", "mc/example:1", "mc_x.net:1"}) {
     EXPECT_EQ(check("26.3", setting), std::unexpected(std::string("Neplatná adresa herního serveru."))) << setting;
   }
   EXPECT_EQ(server_->request_count(), 0u);

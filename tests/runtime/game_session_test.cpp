@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "platform/scripted_window_closer.hpp"
+#include "routines/runtime_busy.hpp"
+#include "routines/runtime_lock.hpp"
 #include "runtime/child_helpers.hpp"
 #include "runtime/session_commands.hpp"
 #include "runtime/session_monitor.hpp"
-#include "routines/runtime_busy.hpp"
-#include "routines/runtime_lock.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
@@ -254,8 +254,8 @@ TEST_F(GameSessionTest, SnapshotShowsTheHeadOfTheLog) {
       {"16385", std::string(16385, 'b'), std::string(16384, 'b') + "\n[Výpis zkrácen]"},
       {"much longer", std::string(100000, 'c'), std::string(16384, 'c') + "\n[Výpis zkrácen]"},
       {"invalid UTF-8", "ok \xff\xfe end", "ok \xef\xbf\xbd\xef\xbf\xbd end"},
-      {"character cut at the limit", std::string(16383, 'd') + euro, std::string(16383, 'd') + "\xef\xbf\xbd" +
-                                                                      "\n[Výpis zkrácen]"},
+      {"character cut at the limit", std::string(16383, 'd') + euro,
+       std::string(16383, 'd') + "\xef\xbf\xbd" + "\n[Výpis zkrácen]"},
   };
   begin("sleep 30", false);
   for (const Case& c : cases) {
@@ -409,8 +409,8 @@ TEST_F(GameSessionTest, FailingQuestionsTable) {
     std::optional<std::string> try_wait_error;
     std::optional<std::string> kill_error;
     bool through_stop;
-    std::string_view phase;              // after the call
-    std::optional<std::string> error;    // the stop's answer, or the record's error after a refresh
+    std::string_view phase;            // after the call
+    std::optional<std::string> error;  // the stop's answer, or the record's error after a refresh
   };
   const std::string echild = "No child processes (os error 10)";
   const std::string eperm = "Operation not permitted (os error 1)";

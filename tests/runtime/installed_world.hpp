@@ -53,7 +53,8 @@ inline std::optional<std::filesystem::path> machine_java25_home() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/jvm", error)) {
     const auto release = runtime::read_release_file(entry.path() / "release");
-    if (release && runtime::is_java25_x64_release(*release) && ::access((entry.path() / "bin/java").c_str(), X_OK) == 0) {
+    if (release && runtime::is_java25_x64_release(*release) &&
+        ::access((entry.path() / "bin/java").c_str(), X_OK) == 0) {
       return entry.path();
     }
   }
@@ -113,8 +114,8 @@ class InstalledWorldTest : public ::testing::Test {
     ASSERT_TRUE(started) << started.error();
     world_ = started->release();
     base_ = new TempTree();
-    const auto installed =
-        install::install_minecraft_fabric(world_->client(), base_->root() / ".minecraft", true, world_->sources());
+    const auto installed = install::install_minecraft_fabric(world_->client(), base_->root() / ".minecraft", true,
+                                                             world_->sources());
     ASSERT_TRUE(installed) << installed.error();
   }
   static void TearDownTestSuite() {

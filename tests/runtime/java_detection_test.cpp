@@ -3,19 +3,19 @@
 
 #include <filesystem>
 
-#include "support/temp_tree.hpp"
 #include "fake_env.hpp"
 #include "runtime/java_detection.hpp"
 #include "runtime/java_release.hpp"
 #include "runtime/launcher_java.hpp"
+#include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
 namespace {
 
 namespace fs = std::filesystem;
-using vesk::testing::TempTree;
 using vesk::testing::env_of;
 using vesk::testing::EnvMap;
+using vesk::testing::TempTree;
 
 constexpr std::string_view java25_release = "JAVA_VERSION=\"25.0.1\"\nOS_ARCH=\"x86_64\"\n";
 
@@ -100,7 +100,8 @@ TEST(LauncherRuntimeDirs, JoinsEachInstallationAndDropsRefusedOnes) {
   TempTree tree;
   fs::create_directories(tree.root() / "real");
   fs::create_directory_symlink(tree.root() / "real", tree.root() / "link");
-  const auto dirs = launcher_runtime_dirs(std::vector<fs::path>{tree.root() / "one", tree.root() / "link", tree.root() / "two"});
+  const auto dirs = launcher_runtime_dirs(
+      std::vector<fs::path>{tree.root() / "one", tree.root() / "link", tree.root() / "two"});
   ASSERT_EQ(dirs.size(), 2u);
   EXPECT_EQ(dirs[0], tree.root() / "one/runtime/java-runtime-epsilon/windows-x64/java-runtime-epsilon");
   EXPECT_EQ(dirs[1], tree.root() / "two/runtime/java-runtime-epsilon/windows-x64/java-runtime-epsilon");
@@ -123,7 +124,9 @@ TEST(MinecraftDir, Table) {
       {"empty", {{"APPDATA", ""}}, std::unexpected("Invalid AppData folder.")},
       {"absolute", {{"APPDATA", root}}, tree.root() / ".minecraft"},
       {"absolute without a .minecraft yet", {{"APPDATA", root + "/none"}}, tree.root() / "none/.minecraft"},
-      {"junction at .minecraft", {{"APPDATA", root + "/linked"}}, std::unexpected("Symbolický odkaz v instalační cestě")},
+      {"junction at .minecraft",
+       {{"APPDATA", root + "/linked"}},
+       std::unexpected("Symbolický odkaz v instalační cestě")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(minecraft_dir(env_of(c.env)), c.expected) << c.name;

@@ -8,10 +8,10 @@
 #include <regex>
 
 #include "installed_world.hpp"
-#include "runtime/game_command.hpp"
-#include "runtime/settings.hpp"
 #include "routines/error_text.hpp"
 #include "routines/runtime_busy.hpp"
+#include "runtime/game_command.hpp"
+#include "runtime/settings.hpp"
 
 namespace vesk::runtime {
 namespace {
@@ -128,7 +128,9 @@ TEST_F(JavaProbeTest, BusyFlag) {
 }
 
 TEST(ProbeRam, RangeText) {
-  EXPECT_EQ(probe_ram_range_text, "Pro test nastav 1024\xE2\x80\x93" "8192 MiB RAM po 512 MiB");
+  EXPECT_EQ(probe_ram_range_text,
+            "Pro test nastav 1024\xE2\x80\x93"
+            "8192 MiB RAM po 512 MiB");
 }
 
 TEST(RunProbeProcess, OutputHeadTable) {
@@ -137,8 +139,8 @@ TEST(RunProbeProcess, OutputHeadTable) {
     std::size_t bytes;
     bool cut;
   };
-  const Case cases[] = {{"empty", 0, false}, {"exactly 16,384", 16384, false}, {"16,385", 16385, true},
-                        {"far more", 200000, true}};
+  const Case cases[] = {
+      {"empty", 0, false}, {"exactly 16,384", 16384, false}, {"16,385", 16385, true}, {"far more", 200000, true}};
   for (const auto& c : cases) {
     TempTree tree;
     const auto log = tree.root() / "probe.log";
@@ -153,8 +155,8 @@ TEST(RunProbeProcess, OutputHeadTable) {
 
 TEST(RunProbeProcess, StdoutAndStderrShareTheLogAndInvalidUtf8IsReplaced) {
   TempTree tree;
-  const auto probe =
-      run_probe_process(shell_command("printf 'out\\n'; printf 'err\\377\\n' >&2; exit 3"), tree.root() / "p.log", 2048);
+  const auto probe = run_probe_process(shell_command("printf 'out\\n'; printf 'err\\377\\n' >&2; exit 3"),
+                                       tree.root() / "p.log", 2048);
   ASSERT_TRUE(probe) << probe.error();
   EXPECT_EQ(probe->output, "out\nerr\xEF\xBF\xBD\n");
   EXPECT_FALSE(probe->success);
@@ -166,7 +168,8 @@ TEST(RunProbeProcess, StdoutAndStderrShareTheLogAndInvalidUtf8IsReplaced) {
 TEST(RunProbeProcess, ChildThatNeverEndsIsKilledAtTheFirstPollPastTheLimit) {
   TempTree tree;
   const ProbeLimits limits{.run_limit = std::chrono::milliseconds(300), .poll_interval = std::chrono::milliseconds(10)};
-  const auto probe = run_probe_process(shell_command("echo started; exec sleep 60"), tree.root() / "p.log", 1024, limits);
+  const auto probe = run_probe_process(shell_command("echo started; exec sleep 60"), tree.root() / "p.log", 1024,
+                                       limits);
   ASSERT_TRUE(probe) << probe.error();
   EXPECT_TRUE(probe->timed_out);
   EXPECT_FALSE(probe->success);
@@ -187,7 +190,8 @@ TEST(RunProbeProcess, IoFailures) {
 
   auto missing_program = game_command(tree.root() / "no-java");
   const auto not_started = run_probe_process(missing_program, tree.root() / "n.log", 1024);
-  EXPECT_EQ(not_started, std::unexpected(routines::io_error_text(std::make_error_code(std::errc::no_such_file_or_directory))))
+  EXPECT_EQ(not_started,
+            std::unexpected(routines::io_error_text(std::make_error_code(std::errc::no_such_file_or_directory))))
       << "the start failure is the system error's own text";
   EXPECT_TRUE(fs::exists(tree.root() / "n.log")) << "a failed probe leaves its log";
 }

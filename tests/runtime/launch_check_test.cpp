@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "installed_world.hpp"
-#include "runtime/settings.hpp"
 #include "routines/runtime_busy.hpp"
+#include "runtime/settings.hpp"
 
 namespace vesk::runtime {
 namespace {
@@ -62,10 +62,14 @@ TEST_F(LaunchCheckTest, ProfileRefusals) {
        },
        install_pack},
       {"world-map jar missing",
-       [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) { fs::remove(t.minecraft() / "poltaru-26.3/mods/poltaru-world-map-0.1.5.jar"); },
+       [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) {
+         fs::remove(t.minecraft() / "poltaru-26.3/mods/poltaru-world-map-0.1.5.jar");
+       },
        install_pack},
       {"no profile folder",
-       [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) { fs::remove_all(t.minecraft() / "poltaru-26.3"); },
+       [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) {
+         fs::remove_all(t.minecraft() / "poltaru-26.3");
+       },
        install_pack},
       {"pin in upper case still matches",
        [](const vesk::testing::InstalledMachine&, InstalledProfileSettings& s) {
@@ -78,14 +82,17 @@ TEST_F(LaunchCheckTest, ProfileRefusals) {
        },
        run_once},
       {"no launcher Java 25",
-       [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) { fs::remove_all(t.minecraft() / "runtime"); },
+       [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) {
+         fs::remove_all(t.minecraft() / "runtime");
+       },
        run_once},
       {"launcher Java of another version",
        [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) {
          t.tree.write(t.runtime_home_rel() + "/release", "JAVA_VERSION=\"21.0.5\"\nOS_ARCH=\"x86_64\"\n");
        },
        run_once},
-      {"no APPDATA", [](const vesk::testing::InstalledMachine&, InstalledProfileSettings& s) { s.env = vesk::testing::env_of({}); },
+      {"no APPDATA",
+       [](const vesk::testing::InstalledMachine&, InstalledProfileSettings& s) { s.env = vesk::testing::env_of({}); },
        "Windows AppData is unavailable."},
       {"profile folder is a link",
        [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) {

@@ -20,9 +20,9 @@
 #include "install/mods_transaction.hpp"
 #include "install/world_test.hpp"
 #include "installed_world.hpp"
-#include "runtime/session_commands.hpp"
 #include "routines/runtime_busy.hpp"
 #include "routines/runtime_lock.hpp"
+#include "runtime/session_commands.hpp"
 #include "support/temp_tree.hpp"
 #include "support/tls_test_transport.hpp"
 #include "test_signer.hpp"
@@ -93,8 +93,8 @@ class PlayTest : public install::testing::WorldTest {
     installation.client_options = vesk::testing::loopback_client_options(world().server().port(), world().ca());
     installation.sources = world().sources();
     installation.sources.java_index_segment = add_fake_java_runtime();
-    installation.mods.client_options = vesk::testing::loopback_client_options(
-        world().server().port(), world().ca(), install::mod_download_client_options());
+    installation.mods.client_options = vesk::testing::loopback_client_options(world().server().port(), world().ca(),
+                                                                              install::mod_download_client_options());
     installation.mods.policy.mod_cdn_host = cdn_host;
     installation.mods.core_api_origin = core_->origin();
     options_.pack_source.core_api_origin = core_->origin();
@@ -158,41 +158,39 @@ class PlayTest : public install::testing::WorldTest {
   }
 
   void serve_json(const std::string& path, std::string body, int status = 200) {
-    core_->route(path, [response = ServerResponse::text(status, std::move(body))](const ServerRequest&) {
-      return response;
-    });
+    core_->route(path,
+                 [response = ServerResponse::text(status, std::move(body))](const ServerRequest&) { return response; });
   }
 
   // A signed launch document of a modded community server.
   void serve_signed_server(const std::string& slug) {
-    const std::string document =
-        ordered_json{{"slug", slug},
-                     {"host", "mc.wendrel.net"},
-                     {"port", 25566},
-                     {"kind", "modded"},
-                     {"minecraftVersion", "26.3"},
-                     {"loader", "fabric"},
-                     {"loaderVersion", "0.20.1"},
-                     {"version", "server-7"},
-                     {"files", ordered_json::array({ordered_json{{"filename", sodium_.filename},
-                                                                 {"url", sodium_.url},
-                                                                 {"sha512", nullptr},
-                                                                 {"sha256", *sodium_.sha256},
-                                                                 {"size", sodium_.size}}})},
-                     {"expiresAt", now_ms + 60'000}}
-            .dump();
+    const std::string document = ordered_json{
+        {"slug", slug},
+        {"host", "mc.wendrel.net"},
+        {"port", 25566},
+        {"kind", "modded"},
+        {"minecraftVersion", "26.3"},
+        {"loader", "fabric"},
+        {"loaderVersion", "0.20.1"},
+        {"version", "server-7"},
+        {"files", ordered_json::array({ordered_json{{"filename", sodium_.filename},
+                                                    {"url", sodium_.url},
+                                                    {"sha512", nullptr},
+                                                    {"sha256", *sodium_.sha256},
+                                                    {"size", sodium_.size}}})},
+        {"expiresAt",
+         now_ms + 60'000}}.dump();
     serve_json("/api/v1/wendrel/servers/" + slug + "/launch",
                ordered_json{{"document", document}, {"signature", signer_.sign_base64(document)}}.dump());
   }
 
   void serve_own_server() {
-    serve_json("/api/v1/wendrel/servers/poltaru/launch",
-               ordered_json{{"official", true},
-                            {"slug", "poltaru"},
-                            {"minecraftVersion", "26.3"},
-                            {"host", "own.poltaru.test"},
-                            {"port", 25577}}
-                   .dump());
+    serve_json("/api/v1/wendrel/servers/poltaru/launch", ordered_json{{"official", true},
+                                                                      {"slug", "poltaru"},
+                                                                      {"minecraftVersion", "26.3"},
+                                                                      {"host", "own.poltaru.test"},
+                                                                      {"port", 25577}}
+                                                             .dump());
   }
 
   std::expected<GameSession, std::string> play(PlayRequest request) {
@@ -311,7 +309,9 @@ TEST_F(PlayTest, RoadsWithoutAGame) {
     std::vector<std::string> paths;
   };
   const std::vector<Case> cases = {
-      {"own server without a flag", {token, false, false, "poltaru"}, "Poltaru runtime is unavailable",
+      {"own server without a flag",
+       {token, false, false, "poltaru"},
+       "Poltaru runtime is unavailable",
        {"GET /api/v1/wendrel/servers/poltaru/launch"}},
       {"no server and no flag", {token, false, false, std::nullopt}, "Kontrola je zatím určena pro macOS ARM64", {}},
       {"malformed slug", {token, true, false, "Bad"}, "Invalid server selection", {}},
@@ -405,8 +405,7 @@ TEST_F(PlayTest, AFailureAfterThePreparationGivesEverythingBack) {
   // The gate's request succeeds, the one for the credentials in use is refused.
   core_->route("/api/v1/player/minecraft",
                vesk::testing::fail_first(0, {}, [calls = std::make_shared<int>(0)](const ServerRequest&) {
-                 return ++*calls == 1 ? ServerResponse::text(200, credentials_json())
-                                      : ServerResponse::text(403, "{}");
+                 return ++*calls == 1 ? ServerResponse::text(200, credentials_json()) : ServerResponse::text(403, "{}");
                }));
   serve_signed_server("wendrel-1");
   const auto session = play({token, false, false, "wendrel-1"});
@@ -437,11 +436,11 @@ TEST_F(PlayTest, ASecondPlayWaitsForTheRunningGame) {
 }
 
 TEST_F(PlayTest, AMonitorThatCannotStartStopsTheNewSession) {
-  options_.store = GameSessionStore::make(SessionOptions{
-      .window_closer = std::make_shared<TerminatingCloser>(),
-      .start_thread = [](std::function<void()>) -> std::expected<void, std::string> {
-        return std::unexpected(std::string("Resource temporarily unavailable (os error 11)"));
-      }});
+  options_.store = GameSessionStore::make(
+      SessionOptions{.window_closer = std::make_shared<TerminatingCloser>(),
+                     .start_thread = [](std::function<void()>) -> std::expected<void, std::string> {
+                       return std::unexpected(std::string("Resource temporarily unavailable (os error 11)"));
+                     }});
   serve_signed_server("wendrel-1");
   TempTree::write_at(root_ / "instances/wendrel-1/game/fake-java-wait", "");
   const auto session = play({token, false, false, "wendrel-1"});

@@ -13,8 +13,8 @@
 
 #include "fake_env.hpp"
 #include "installed_world.hpp"
-#include "runtime/settings.hpp"
 #include "routines/runtime_busy.hpp"
+#include "runtime/settings.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {

@@ -1,9 +1,9 @@
 // The stored RAM setting as the launch plan sees it.
 #include <gtest/gtest.h>
 
-#include "support/temp_tree.hpp"
 #include "install/launch_plan.hpp"
 #include "runtime/settings.hpp"
+#include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
 namespace {

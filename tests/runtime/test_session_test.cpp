@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scripted_window_closer.hpp"
+#include "routines/runtime_busy.hpp"
 #include "runtime/child_helpers.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/fake_env.hpp"
 #include "runtime/session_commands.hpp"
 #include "runtime/settings.hpp"
-#include "routines/runtime_busy.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
@@ -49,9 +49,7 @@ class TestSessionTest : public ::testing::Test {
     return true;
   }
 
-  std::expected<GameSession, std::string> start(bool fail) {
-    return runtime_session_start(root, fail, *store, env);
-  }
+  std::expected<GameSession, std::string> start(bool fail) { return runtime_session_start(root, fail, *store, env); }
 
   GameSession status() { return runtime_session_status(*store).value_or(GameSession{}); }
 
@@ -142,7 +140,8 @@ TEST_F(TestSessionTest, CommandLineFolderAndFiles) {
   const std::filesystem::path folder = log.parent_path();
   EXPECT_EQ(log.filename(), "session.log");
   EXPECT_EQ(folder.parent_path(), root / "logs");
-  EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("session-" + std::to_string(::getpid()) + "-[0-9]{19,}")))
+  EXPECT_TRUE(
+      std::regex_match(folder.filename().string(), std::regex("session-" + std::to_string(::getpid()) + "-[0-9]{19,}")))
       << folder;
   const auto bytes = session_probe_class_bytes();
   EXPECT_EQ(TempTree::read(folder / "PoltaruSessionProbe.class"),
@@ -177,7 +176,10 @@ TEST_F(TestSessionTest, RefusalsGiveTheFlagBack) {
   const Case cases[] = {
       {"RAM above the test range", [&] { ASSERT_TRUE(write_settings_file(case_root, Settings{8704}).has_value()); },
        case_root, "Neplatná uložená RAM"},
-      {"no launcher Java", [&] { env = vesk::testing::env_of({{"APPDATA", (tree.root() / "appdata").string()}}); },
+      {"no launcher Java",
+       [&] {
+         env = vesk::testing::env_of({{"APPDATA", (tree.root() / "appdata").string()}});
+       },
        case_root, "Install the Minecraft Java runtime first."},
       {"runtime root unavailable", [] {}, std::unexpected(std::string("unknown path")), "unknown path"},
       {"link in the logs path",

@@ -1,18 +1,18 @@
 // X11 tests of the close request and of stopping a game through its window. They need an
 // X server and run under xvfb-run (the runtime_x11_tests entry sets VESK_X11_TESTS).
 
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "platform/process.hpp"
 #include "platform/window_close.hpp"
+#include "routines/runtime_busy.hpp"
 #include "runtime/child_helpers.hpp"
 #include "runtime/game_session.hpp"
 #include "runtime/session_commands.hpp"
-#include "routines/runtime_busy.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
@@ -31,7 +31,8 @@ struct FakeGame {
   bool wait_for(std::string_view text, std::chrono::milliseconds limit = 10000ms) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (output.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd fd{process->stdout_fd(), POLLIN, 0};
       if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;

@@ -97,14 +97,30 @@ TEST_F(PermissionsTest, GrantsExactlyTheListedCommandsToTheMainWindow) {
     bool allowed;
   };
   const Case cases[] = {
-      {"plugin:fs|mkdir", true},          {"plugin:fs|read_dir", true},       {"plugin:fs|read_file", true},
-      {"plugin:fs|stat", true},           {"plugin:path|join", true},         {"plugin:path|resolve_directory", true},
-      {"plugin:opener|open_url", true},   {"plugin:opener|open_path", true},  {"plugin:window|title", true},
-      {"plugin:app|version", true},       {"plugin:menu|popup", true},        {"plugin:event|listen", true},
-      {"plugin:fs|write_file", false},    {"plugin:fs|remove", false},        {"plugin:fs|rename", false},
-      {"plugin:fs|watch", false},         {"plugin:fs|write_text_file", false}, {"plugin:updater|check", false},
-      {"plugin:updater|download_and_install", false}, {"plugin:log|log", false}, {"plugin:opener|reveal_item_in_dir", false},
-      {"plugin:window|close", false},     {"plugin:FS|read_dir", false},      {"runtime_status", false},
+      {"plugin:fs|mkdir", true},
+      {"plugin:fs|read_dir", true},
+      {"plugin:fs|read_file", true},
+      {"plugin:fs|stat", true},
+      {"plugin:path|join", true},
+      {"plugin:path|resolve_directory", true},
+      {"plugin:opener|open_url", true},
+      {"plugin:opener|open_path", true},
+      {"plugin:window|title", true},
+      {"plugin:app|version", true},
+      {"plugin:menu|popup", true},
+      {"plugin:event|listen", true},
+      {"plugin:fs|write_file", false},
+      {"plugin:fs|remove", false},
+      {"plugin:fs|rename", false},
+      {"plugin:fs|watch", false},
+      {"plugin:fs|write_text_file", false},
+      {"plugin:updater|check", false},
+      {"plugin:updater|download_and_install", false},
+      {"plugin:log|log", false},
+      {"plugin:opener|reveal_item_in_dir", false},
+      {"plugin:window|close", false},
+      {"plugin:FS|read_dir", false},
+      {"runtime_status", false},
   };
   for (const Case& c : cases) {
     auto admitted = admit(capability_, c.command, "main", true);
@@ -203,7 +219,9 @@ TEST_F(PermissionsTest, OpenerOpensHttpsAndTheFolderOnly) {
   const std::string folder = (data_ / "backgrounds").string();
   const Case cases[] = {
       {"any https page", "plugin:opener|open_url", {{"url", "https://discord.gg/abc"}}, "https://discord.gg/abc"},
-      {"the sign-in page", "plugin:opener|open_url", {{"url", "https://www.microsoft.com/link"}},
+      {"the sign-in page",
+       "plugin:opener|open_url",
+       {{"url", "https://www.microsoft.com/link"}},
        "https://www.microsoft.com/link"},
       {"http", "plugin:opener|open_url", {{"url", "http://example.com/"}}, nullptr},
       {"mailto", "plugin:opener|open_url", {{"url", "mailto:a@b.cz"}}, nullptr},

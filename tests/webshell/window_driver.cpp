@@ -71,8 +71,8 @@ std::expected<LoopbackAnswer, std::string> loopback_request(std::uint16_t port, 
   if (!fd) return std::unexpected(fd.error());
   std::ostringstream request;
   request << method << " " << path << " HTTP/1.1\r\nHost: 127.0.0.1:" << port
-          << "\r\nConnection: close\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-          << body.size() << "\r\n\r\n"
+          << "\r\nConnection: close\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " << body.size()
+          << "\r\n\r\n"
           << body;
   std::string text = request.str();
   for (std::size_t sent = 0; sent < text.size();) {
@@ -204,8 +204,7 @@ std::expected<std::unique_ptr<WebDriverSession>, std::string> WebDriver::open(co
                                                                               std::vector<std::string> args,
                                                                               std::chrono::milliseconds timeout) {
   nlohmann::json capabilities = {
-      {"capabilities",
-       {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
+      {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
   auto value = value_of(loopback_request(port_, "POST", "/session", capabilities.dump(), timeout));
   if (!value) return std::unexpected(value.error());
   if (!value->is_object() || !value->contains("sessionId")) return std::unexpected("no session id: " + value->dump());
@@ -245,7 +244,8 @@ std::expected<nlohmann::json, std::string> WebDriverSession::wait_for(std::strin
 }
 
 Rgb DecodedImage::at(int x, int y) const {
-  std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+  std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                       3;
   return Rgb{rgb[offset], rgb[offset + 1], rgb[offset + 2]};
 }
 

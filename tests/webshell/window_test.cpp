@@ -297,8 +297,8 @@ TEST_F(WindowTest, TheOpenerTakesOverLinksThatWouldOpenANewWindow) {
   )JS");
   ASSERT_TRUE(taken) << taken.error();
   const nlohmann::json expected = {
-      {"blank target", true}, {"mailto", true},  {"ctrl", true},          {"shift", true},
-      {"plain link", false},  {"meta key", false}, {"alt key", false},    {"middle button", false},
+      {"blank target", true},  {"mailto", true},        {"ctrl", true},     {"shift", true},
+      {"plain link", false},   {"meta key", false},     {"alt key", false}, {"middle button", false},
       {"other scheme", false}, {"inside a link", true},
   };
   for (const auto& [name, value] : expected.items()) EXPECT_EQ((*taken)[name], value) << name;

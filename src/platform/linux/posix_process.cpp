@@ -179,15 +179,18 @@ std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const Pro
 
 std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& process_spec) {
   auto started = spawn_process(process_spec);
-  if (!started) return std::unexpected("cannot start " + process_spec.program.string() + ": " + os_error_text(started.error().value()));
+  if (!started)
+    return std::unexpected("cannot start " + process_spec.program.string() + ": " +
+                           os_error_text(started.error().value()));
   return std::move(*started);
 }
 
 std::vector<std::string> kept_environment() { return kept_environment(process_env); }
 
 std::vector<std::string> kept_environment(const EnvLookup& env) {
-  static constexpr std::array<const char*, 9> names = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
-                                                        "HOME", "LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"};
+  static constexpr std::array<const char*, 9> names = {
+      "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "HOME",
+      "LANG",    "LC_ALL",          "LC_CTYPE",   "LC_MESSAGES"};
   std::vector<std::string> kept;
   for (const char* name : names)
     if (std::optional<std::string> value = env(name)) kept.push_back(std::string(name) + "=" + *value);

@@ -97,8 +97,9 @@ TEST_F(KeyringSession, SaveLoadReplaceAndForget) {
 
 TEST_F(KeyringSession, MalformedStoredValueLoadsAsNothingAndStays) {
   const std::vector<std::string> values = {
-      std::string(64, 'A'), std::string(63, 'a'), std::string(65, 'a'), "", "not a token at all",
-      std::string(62, 'a') + "\xc3\xa1",
+      std::string(64, 'A'), std::string(63, 'a'),
+      std::string(65, 'a'), "",
+      "not a token at all", std::string(62, 'a') + "\xc3\xa1",
   };
   for (const auto& value : values) {
     put(value);
