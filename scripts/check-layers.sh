@@ -13,11 +13,14 @@ layers=(common platform routines install runtime webshell shell app)
 #  - app_identity: the program's name, version and user agent, stamped on requests and windows: routines and up.
 #  - deployment: the Core API origin, download hosts and pins: the code that reaches those hosts (routines,
 #    install, runtime) and the session, which files the player's sign-in under the Core API origin (shell).
+#  - deployment_transport: how downloads reach their hosts (and which deployment this build is): the HTTP client
+#    (routines) and the application shell, which names a build that is not production in its title.
 #  - window, permissions, plugins, updater: the main window, what its pages may call, and its plugins:
 #    the window shell (webshell) and the application shell that sets it up (shell).
 declare -A config_owners=(
   [app_identity.hpp]="routines install runtime webshell shell app"
   [deployment.hpp]="routines install runtime shell"
+  [deployment_transport.hpp]="routines shell"
   [window.hpp]="webshell shell"
   [permissions.hpp]="webshell shell"
   [plugins.hpp]="webshell shell"

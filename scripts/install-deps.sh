@@ -11,9 +11,11 @@ packages=(
   chromium fonts-dejavu-core fonts-noto-color-emoji fonts-ipafont-gothic
   nodejs
 )
+# One dpkg-query for the whole list keeps a run with nothing to install quick.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -qx "$p install ok installed" <<<"$installed" || missing+=("$p")
 done
 # Debian's own nodejs package comes without npm; a Node.js that brings its own npm needs nothing.
 command -v npm >/dev/null || missing+=(npm)

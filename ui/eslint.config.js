@@ -10,7 +10,7 @@ const hooksAsErrors = Object.fromEntries(
 );
 
 export default tseslint.config(
-  { ignores: ["dist/", "node_modules/", "test-results/"] },
+  { ignores: ["dist/", "node_modules/", "test-results/", "tests/e2e/output/"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {

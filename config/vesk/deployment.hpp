@@ -59,8 +59,9 @@ inline constexpr std::string_view fabric_loader_library_sha256 =
 // The maker's own game server as "host:port", used for quick play. PLACEHOLDER.
 inline constexpr std::string_view game_server_address = "play.poltaru.invalid:25565";
 // Public half of the Core API's launch-document signing key: Ed25519, 32 bytes as standard
-// base64 with padding. PLACEHOLDER (an all-zero key verifies nothing).
-inline constexpr std::string_view launch_document_key = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+// base64 with padding. PLACEHOLDER: a real public key whose secret half was thrown away when
+// it was made, so no document verifies against it until the maker's own key replaces it.
+inline constexpr std::string_view launch_document_key = "7wucTz+3xUyhKqNvuDBxI7Lq1OEI96ekAIZBWKitm1E=";
 // SHA-256 of mods/poltaru-world-map-0.1.5.jar of the installed POLTARU 26.3 profile. PLACEHOLDER.
 inline constexpr std::string_view world_map_jar_sha256 =
     "0000000000000000000000000000000000000000000000000000000000000000";

@@ -4,11 +4,20 @@
 
 #include <memory>
 
+#include "common/ed25519_point.hpp"
+
 namespace vesk {
 
 bool ed25519_verify(std::span<const std::uint8_t> public_key, std::span<const std::uint8_t> signature,
                     std::span<const std::uint8_t> message) {
   if (public_key.size() != 32 || signature.size() != 64) {
+    return false;
+  }
+  // OpenSSL 3.0 takes any 32 bytes as a key and any R: a small-order key with R the neutral
+  // point and S = 0 verifies for a quarter of all messages. Strict checks come first.
+  if (classify_ed25519_point(public_key) != Ed25519PointKind::usable ||
+      classify_ed25519_point(signature.first(32)) != Ed25519PointKind::usable ||
+      !is_canonical_ed25519_scalar(signature.subspan(32))) {
     return false;
   }
   const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(

@@ -6,7 +6,10 @@
 
 namespace vesk {
 
-// False for a key that is not 32 bytes, a signature that is not 64 bytes, or a failed check.
+// False for a key that is not 32 bytes, a signature that is not 64 bytes, a key that is not
+// the canonical encoding of a point or is of small order, a signature whose R is not the
+// canonical encoding of a point or is of small order or whose S is not below the group order,
+// or a failed check.
 [[nodiscard]] bool ed25519_verify(std::span<const std::uint8_t> public_key, std::span<const std::uint8_t> signature,
                                   std::span<const std::uint8_t> message);
 

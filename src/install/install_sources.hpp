@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/game_platform.hpp"
+
 namespace vesk::install {
 
 struct GamePins {
@@ -21,6 +23,8 @@ struct InstallSources {
   std::string fabric_meta_host;
   std::string asset_host;
   GamePins pins;
+  // Whose Java runtime and native libraries are installed: this build's system.
+  platform::GamePlatform game_platform = platform::game_platform();
 
   [[nodiscard]] std::string java_index_url() const;
   [[nodiscard]] std::string version_document_url() const;

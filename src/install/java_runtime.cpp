@@ -37,10 +37,18 @@ bool is_module_name(std::string_view module) {
   return true;
 }
 
-// The first build whose name begins "25." (the publisher's order, not the highest).
-const nlohmann::json* first_java25_build(const nlohmann::json& index) {
-  const auto* builds = find_member_at(index, "/windows-x64/java-runtime-epsilon");
-  if (builds == nullptr || !builds->is_array() || builds->empty()) {
+// The first build of the system's entry whose name begins "25." (the publisher's order, not
+// the highest).
+const nlohmann::json* first_java25_build(const nlohmann::json& index, std::string_view system_key) {
+  if (!index.is_object()) {
+    return nullptr;
+  }
+  const auto system = index.find(system_key);
+  if (system == index.end() || !system->is_object()) {
+    return nullptr;
+  }
+  const auto builds = system->find("java-runtime-epsilon");
+  if (builds == system->end() || !builds->is_array() || builds->empty()) {
     return nullptr;
   }
   for (const auto& build : *builds) {
@@ -158,7 +166,7 @@ std::expected<std::filesystem::path, std::string> install_java_runtime(const rou
   if (!index) {
     return fail(index.error());
   }
-  const auto* build = first_java25_build(*index);
+  const auto* build = first_java25_build(*index, sources.game_platform.java_runtime_key);
   if (build == nullptr) {
     return fail("Java 25 is unavailable");
   }
@@ -253,7 +261,7 @@ std::expected<std::filesystem::path, std::string> install_java_runtime(const rou
   if (auto copied = materialise_links(*home, *files, links); !copied) {
     return fail(copied.error());
   }
-  const auto java_exe = routines::safe_join(*home, "bin/java.exe");
+  const auto java_exe = routines::safe_join(*home, sources.game_platform.java_exe);
   if (!java_exe) {
     return fail(java_exe.error());
   }

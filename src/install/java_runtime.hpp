@@ -1,6 +1,6 @@
 #pragma once
-// Installs the game publisher's Java 25 runtime for 64-bit Windows below a root,
-// file by file from the runtime index and the build's manifest. Runs on the caller's
+// Installs the game publisher's Java 25 runtime for the system of the sources' game
+// platform below a root, file by file from the runtime index and the build's manifest. Runs on the caller's
 // thread (the downloads use the parallel driver); thread-safe, takes no lock itself.
 
 #include <cstdint>

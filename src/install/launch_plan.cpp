@@ -62,7 +62,8 @@ class ClasspathBuilder {
 
 // Verifies the loader profile's libraries (Fabric mode) and enters them.
 std::expected<void, std::string> add_profile_libraries(const nlohmann::json& profile, const LaunchPlanRequest& request,
-                                                       const std::string& os_version, ClasspathBuilder& classpath) {
+                                                       const platform::GamePlatform& host,
+                                                       ClasspathBuilder& classpath) {
   const auto libraries = routines::required_array(profile, "libraries");
   if (!libraries) {
     return fail(libraries.error());
@@ -98,13 +99,13 @@ std::expected<void, std::string> add_profile_libraries(const nlohmann::json& pro
     classpath.add_unique(*path);
     return {};
   };
-  return for_each_allowed(*libraries, os_version, verify);
+  return for_each_allowed(*libraries, host, verify);
 }
 
 // Verifies the game's libraries, enters them and counts the native archives.
 std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::json& document,
                                                              const LaunchPlanRequest& request,
-                                                             const std::string& os_version,
+                                                             const platform::GamePlatform& host,
                                                              ClasspathBuilder& classpath) {
   const auto libraries = routines::required_array(document, "libraries");
   if (!libraries) {
@@ -117,7 +118,7 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
       if (!path_text) {
         return fail(path_text.error());
       }
-      if (is_skipped_native(*path_text)) {
+      if (is_skipped_native(*path_text, host)) {
         return {};  // the whole library, its natives map included
       }
       const auto verified = check_download_entry(request.shared_dir, library_rel(*path_text), *artifact);
@@ -125,16 +126,18 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
         return fail(verified.error());
       }
       classpath.add_unique(*verified);
-      if (path_text->ends_with("-natives-windows.jar")) {
+      if (is_native_archive(*path_text, host)) {
         ++natives;
       }
     }
-    if (find_member_at(library, "/natives/windows") != nullptr) {
+    // A "natives" map keyed by this system's name lists archives that would need extracting.
+    const auto* natives_map = find_member_at(library, "/natives");
+    if (natives_map != nullptr && natives_map->is_object() && natives_map->contains(host.rules_os_name)) {
       return fail("Tento profil vyžaduje samostatnou extrakci nativních knihoven");
     }
     return {};
   };
-  auto walked = for_each_allowed(*libraries, os_version, verify);
+  auto walked = for_each_allowed(*libraries, host, verify);
   if (!walked) {
     return fail(walked.error());
   }
@@ -193,7 +196,7 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
 
 // The Java runtime's version, checked to be the required major version.
 std::expected<std::string, std::string> check_java(const LaunchPlanRequest& request, std::filesystem::path& java_exe) {
-  const auto exe = routines::safe_join(request.java_home, "bin/java.exe");
+  const auto exe = routines::safe_join(request.java_home, request.game_platform.java_exe);
   if (!exe) {
     return fail(exe.error());
   }
@@ -333,7 +336,7 @@ std::optional<std::uint64_t> java_major_version(std::string_view version) {
 
 std::expected<std::vector<std::string>, std::string> parse_launch_arguments(const nlohmann::json& document,
                                                                             std::string_view key,
-                                                                            std::string_view os_version) {
+                                                                            const platform::GamePlatform& host) {
   std::vector<std::string> arguments;
   const auto* list = find_member_at(document, "/arguments/" + std::string(key));
   if (list == nullptr) {
@@ -347,7 +350,7 @@ std::expected<std::vector<std::string>, std::string> parse_launch_arguments(cons
       arguments.push_back(element.get<std::string>());
       continue;
     }
-    const auto allowed = rules_allow(element, os_version);
+    const auto allowed = rules_allow(element, host);
     if (!allowed) {
       return fail(allowed.error());
     }
@@ -404,13 +407,13 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   if (!main_class) {
     return fail(main_class.error());
   }
-  const std::string os_version = host_os_version();
+  const platform::GamePlatform& host = request.game_platform;
 
   ClasspathBuilder classpath;
-  if (auto added = add_profile_libraries(*profile, request, os_version, classpath); !added) {
+  if (auto added = add_profile_libraries(*profile, request, host, classpath); !added) {
     return fail(added.error());
   }
-  const auto natives = add_game_libraries(*document, request, os_version, classpath);
+  const auto natives = add_game_libraries(*document, request, host, classpath);
   if (!natives) {
     return fail(natives.error());
   }
@@ -446,7 +449,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   for (const auto& [key, target] : {std::pair<std::string_view, std::vector<std::string>*>{"jvm", &plan.jvm_arguments},
                                     {"game", &plan.game_arguments}}) {
     for (const nlohmann::json* source : {&*document, &*profile}) {
-      auto parsed = parse_launch_arguments(*source, key, os_version);
+      auto parsed = parse_launch_arguments(*source, key, host);
       if (!parsed) {
         return fail(parsed.error());
       }
@@ -457,7 +460,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
     return fail("Chybí spouštěcí nebo autentizační parametry");
   }
 
-  auto joined = platform::join_path_list(classpath.entries());
+  auto joined = platform::join_path_list(host.path_list, classpath.entries());
   if (!joined) {
     return fail(routines::join_paths_error_text(joined.error()));
   }

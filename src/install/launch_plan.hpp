@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "install/install_sources.hpp"
+#include "platform/game_platform.hpp"
 
 namespace vesk::install {
 
@@ -54,16 +55,18 @@ struct LaunchPlanRequest {
   std::uint32_t ram_mb = 0;
   std::filesystem::path game_dir;    // moved into the plan
   std::filesystem::path shared_dir;  // holds "versions", "libraries" and "assets"
-  std::filesystem::path java_home;   // holds "bin/java.exe" and "release"
+  std::filesystem::path java_home;   // holds the platform's Java executable and "release"
   LaunchMode mode = LaunchMode::Fabric;
   GamePins pins;
+  // The system the rules are answered for and whose Java executable and natives are taken.
+  platform::GamePlatform game_platform = platform::game_platform();
 };
 
 [[nodiscard]] std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest request);
 
 // The argument list under "arguments"/key ("jvm" or "game"), rules applied, nothing expanded.
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> parse_launch_arguments(
-    const nlohmann::json& document, std::string_view key, std::string_view os_version);
+    const nlohmann::json& document, std::string_view key, const platform::GamePlatform& host);
 
 // The "JAVA_VERSION" value of a runtime's release file text, quotes removed.
 [[nodiscard]] std::expected<std::string, std::string> release_java_version(std::string_view release_text);

@@ -60,7 +60,8 @@ std::expected<LaunchPlan, std::string> install_managed_profile(const std::filesy
                                                   .shared_dir = *game_dir,
                                                   .java_home = *java_home,
                                                   .mode = LaunchMode::Fabric,
-                                                  .pins = options.sources.pins});
+                                                  .pins = options.sources.pins,
+                                                  .game_platform = options.sources.game_platform});
   if (!plan) {
     return std::unexpected(std::move(plan.error()));
   }

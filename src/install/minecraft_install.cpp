@@ -57,12 +57,13 @@ std::expected<nlohmann::json, std::string> settle_loader_profile(const routines:
   return std::move(*fetched);
 }
 
-std::expected<void, std::string> add_game_libraries(const nlohmann::json& document, std::vector<DownloadItem>& items) {
+std::expected<void, std::string> add_game_libraries(const nlohmann::json& document, const platform::GamePlatform& host,
+                                                    std::vector<DownloadItem>& items) {
   const auto libraries = routines::required_array(document, "libraries");
   if (!libraries) {
     return fail(libraries.error());
   }
-  const AllowedEntryVisitor add = [&items](const nlohmann::json& library) -> std::expected<void, std::string> {
+  const AllowedEntryVisitor add = [&items, &host](const nlohmann::json& library) -> std::expected<void, std::string> {
     const auto* artifact = find_member_at(library, "/downloads/artifact");
     if (artifact == nullptr) {
       return {};
@@ -71,7 +72,7 @@ std::expected<void, std::string> add_game_libraries(const nlohmann::json& docume
     if (!path) {
       return fail(path.error());
     }
-    if (!is_wanted_library(*path)) {
+    if (!is_wanted_library(*path, host)) {
       return {};
     }
     auto item = parse_download_descriptor(library_rel(*path), *artifact);
@@ -81,7 +82,7 @@ std::expected<void, std::string> add_game_libraries(const nlohmann::json& docume
     items.push_back(std::move(*item));
     return {};
   };
-  return for_each_allowed(*libraries, host_os_version(), add);
+  return for_each_allowed(*libraries, host, add);
 }
 
 std::expected<void, std::string> add_loader_libraries(const nlohmann::json& profile, const InstallSources& sources,
@@ -189,7 +190,7 @@ std::expected<void, std::string> install_minecraft_fabric(const routines::HttpCl
     return fail(client_jar.error());
   }
   items.push_back(std::move(*client_jar));
-  if (auto added = add_game_libraries(*document, items); !added) {
+  if (auto added = add_game_libraries(*document, sources.game_platform, items); !added) {
     return fail(added.error());
   }
   if (auto added = add_loader_libraries(*profile, sources, items); !added) {

@@ -1,14 +1,12 @@
 #include "install/rules.hpp"
 
+#include <algorithm>
 #include <regex>
 
 #include "routines/error_text.hpp"
 
 namespace vesk::install {
 namespace {
-
-constexpr std::string_view host_os_name = "windows";
-constexpr std::string_view host_arch = "amd64";
 
 // Compiles the pattern and searches it anywhere in the subject (unanchored).
 std::expected<bool, std::string> pattern_found(const std::string& pattern, std::string_view subject) {
@@ -21,23 +19,23 @@ std::expected<bool, std::string> pattern_found(const std::string& pattern, std::
 }
 
 // The "os" conditions; all three are evaluated so that a bad pattern always fails.
-std::expected<bool, std::string> os_matches(const nlohmann::json& os, std::string_view os_version) {
+std::expected<bool, std::string> os_matches(const nlohmann::json& os, const platform::GamePlatform& host) {
   if (!os.is_object()) {
     return true;
   }
   bool matches = true;
   if (const auto name = os.find("name"); name != os.end() && name->is_string()) {
-    matches = matches && name->get_ref<const std::string&>() == host_os_name;
+    matches = matches && name->get_ref<const std::string&>() == host.rules_os_name;
   }
   if (const auto arch = os.find("arch"); arch != os.end() && arch->is_string()) {
-    const auto found = pattern_found(arch->get_ref<const std::string&>(), host_arch);
+    const auto found = pattern_found(arch->get_ref<const std::string&>(), host.rules_arch);
     if (!found) {
       return found;
     }
     matches = matches && *found;
   }
   if (const auto version = os.find("version"); version != os.end() && version->is_string()) {
-    const auto found = pattern_found(version->get_ref<const std::string&>(), os_version);
+    const auto found = pattern_found(version->get_ref<const std::string&>(), host.rules_os_version);
     if (!found) {
       return found;
     }
@@ -48,9 +46,7 @@ std::expected<bool, std::string> os_matches(const nlohmann::json& os, std::strin
 
 }  // namespace
 
-std::string host_os_version() { return "10.0"; }
-
-std::expected<bool, std::string> rules_allow(const nlohmann::json& entry, std::string_view os_version) {
+std::expected<bool, std::string> rules_allow(const nlohmann::json& entry, const platform::GamePlatform& host) {
   if (!entry.is_object()) {
     return true;
   }
@@ -73,7 +69,7 @@ std::expected<bool, std::string> rules_allow(const nlohmann::json& entry, std::s
     }
     bool matches = true;
     if (const auto os = rule.find("os"); os != rule.end()) {
-      const auto os_result = os_matches(*os, os_version);
+      const auto os_result = os_matches(*os, host);
       if (!os_result) {
         return os_result;
       }
@@ -97,10 +93,11 @@ std::expected<bool, std::string> rules_allow(const nlohmann::json& entry, std::s
   return allowed;
 }
 
-std::expected<void, std::string> for_each_allowed(const nlohmann::json::array_t& entries, std::string_view os_version,
+std::expected<void, std::string> for_each_allowed(const nlohmann::json::array_t& entries,
+                                                  const platform::GamePlatform& host,
                                                   const AllowedEntryVisitor& visit) {
   for (const auto& entry : entries) {
-    const auto allowed = rules_allow(entry, os_version);
+    const auto allowed = rules_allow(entry, host);
     if (!allowed) {
       return std::unexpected(allowed.error());
     }
@@ -114,10 +111,17 @@ std::expected<void, std::string> for_each_allowed(const nlohmann::json::array_t&
   return {};
 }
 
-bool is_skipped_native(std::string_view path) {
-  return path.ends_with("-natives-windows-arm64.jar") || path.ends_with("-natives-windows-x86.jar");
+bool is_skipped_native(std::string_view path, const platform::GamePlatform& host) {
+  return std::ranges::any_of(host.refused_native_suffixes,
+                             [path](std::string_view suffix) { return path.ends_with(suffix); });
 }
 
-bool is_wanted_library(std::string_view path) { return !is_skipped_native(path); }
+bool is_wanted_library(std::string_view path, const platform::GamePlatform& host) {
+  return !is_skipped_native(path, host);
+}
+
+bool is_native_archive(std::string_view path, const platform::GamePlatform& host) {
+  return path.ends_with(host.native_suffix);
+}
 
 }  // namespace vesk::install

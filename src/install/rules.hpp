@@ -1,7 +1,7 @@
 #pragma once
-// Rule lists of game libraries and launch arguments, answered for the one system the
-// launcher supports: Windows 10 on x86-64 with no optional features. Pure functions,
-// thread-safe.
+// Rule lists of game libraries and launch arguments, answered for the system of a game
+// platform record (its OS name, architecture and version text; never the machine itself)
+// with no optional features enabled. Pure functions, thread-safe.
 
 #include <expected>
 #include <functional>
@@ -10,26 +10,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/game_platform.hpp"
+
 namespace vesk::install {
 
-// The operating-system version text every rule is evaluated against: "10.0".
-[[nodiscard]] std::string host_os_version();
-
-// True when the entry's "rules" allow it on the fixed host (last matching rule wins;
+// True when the entry's "rules" allow it on the record's system (last matching rule wins;
 // an absent list allows, an empty one denies). Every rule's action and every
 // condition is evaluated, so a malformed rule fails even after a decision.
-[[nodiscard]] std::expected<bool, std::string> rules_allow(const nlohmann::json& entry, std::string_view os_version);
+[[nodiscard]] std::expected<bool, std::string> rules_allow(const nlohmann::json& entry,
+                                                           const platform::GamePlatform& host);
 
 // Calls `visit` for each entry of the list that its rules allow, in list order. The
 // first failure, of a rule list or of `visit`, ends the walk and is returned.
 using AllowedEntryVisitor = std::function<std::expected<void, std::string>(const nlohmann::json&)>;
 [[nodiscard]] std::expected<void, std::string> for_each_allowed(const nlohmann::json::array_t& entries,
-                                                                std::string_view os_version,
+                                                                const platform::GamePlatform& host,
                                                                 const AllowedEntryVisitor& visit);
 
-// Native archives for other processors: "-natives-windows-arm64.jar" and
-// "-natives-windows-x86.jar" (exact, case-sensitive suffixes).
-[[nodiscard]] bool is_wanted_library(std::string_view path);
-[[nodiscard]] bool is_skipped_native(std::string_view path);
+// Native archives for the record's other processors, by its refused suffixes (exact,
+// case-sensitive): skipped, and so not wanted.
+[[nodiscard]] bool is_wanted_library(std::string_view path, const platform::GamePlatform& host);
+[[nodiscard]] bool is_skipped_native(std::string_view path, const platform::GamePlatform& host);
+// An archive of this system's natives (the record's native suffix).
+[[nodiscard]] bool is_native_archive(std::string_view path, const platform::GamePlatform& host);
 
 }  // namespace vesk::install

@@ -16,13 +16,14 @@ class CredentialStore {
   virtual ~CredentialStore() = default;
 
   // The stored secret, or none when no such credential exists. A secret that is not valid
-  // UTF-8 text is a read failure.
+  // UTF-8 text, or one the store holds but will not give (a locked keyring), is a read failure.
   [[nodiscard]] virtual std::expected<std::optional<std::string>, std::string> read(std::string_view service,
                                                                                     std::string_view account) = 0;
   // Creates or replaces the credential.
   [[nodiscard]] virtual std::expected<void, std::string> write(std::string_view service, std::string_view account,
                                                                std::string_view secret) = 0;
-  // Deletes the credential; false when there was none (not an error).
+  // Deletes the credential; false when there was none (not an error). One that the store holds
+  // but will not delete (a locked keyring) is a failure.
   [[nodiscard]] virtual std::expected<bool, std::string> remove(std::string_view service, std::string_view account) = 0;
 };
 

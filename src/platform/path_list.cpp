@@ -4,6 +4,16 @@
 
 namespace vesk::platform {
 
+char path_list_separator(PathListRule rule) { return rule == PathListRule::windows ? ';' : ':'; }
+
+std::expected<std::string, PathListError> join_path_list(PathListRule rule, std::span<const std::string> entries) {
+  return rule == PathListRule::windows ? join_path_list_windows(entries) : join_path_list_posix(entries);
+}
+
+std::vector<std::string> split_path_list(PathListRule rule, std::string_view value) {
+  return rule == PathListRule::windows ? split_path_list_windows(value) : split_path_list_posix(value);
+}
+
 std::expected<std::string, PathListError> join_path_list_windows(std::span<const std::string> entries) {
   std::string joined;
   bool first = true;

@@ -10,6 +10,7 @@
 
 #include "common/ascii_case.hpp"
 #include "routines/download_allowlist.hpp"
+#include "vesk/deployment_transport.hpp"
 
 namespace vesk::routines {
 namespace {
@@ -313,13 +314,21 @@ std::expected<void, HttpError> configure(CURL* curl, CURLSH* share, const HttpCl
   set(CURLOPT_WRITEFUNCTION, &Exchange::on_body);
   set(CURLOPT_WRITEDATA, static_cast<void*>(&exchange));
   if (options.user_agent) set(CURLOPT_USERAGENT, options.user_agent->c_str());
-  if (!options.use_proxy || options.test_transport) set(CURLOPT_PROXY, "");
+  // A loopback deployment wires every client to its local server (production has no entries).
+  const bool deployment_transport = !deployment::connect_to.empty() && !options.test_transport;
+  if (!options.use_proxy || options.test_transport || deployment_transport) set(CURLOPT_PROXY, "");
   if (options.test_transport) {
     for (const auto& entry : options.test_transport->connect_to()) {
       if (!connect_to.add(entry)) return fail("out of memory");
     }
     set(CURLOPT_CONNECT_TO, connect_to.list);
     if (!options.test_transport->ca_file().empty()) set(CURLOPT_CAINFO, options.test_transport->ca_file().c_str());
+  } else if (deployment_transport) {
+    for (const std::string_view entry : deployment::connect_to) {
+      if (!connect_to.add(std::string(entry))) return fail("out of memory");
+    }
+    set(CURLOPT_CONNECT_TO, connect_to.list);
+    if (!deployment::ca_file.empty()) set(CURLOPT_CAINFO, std::string(deployment::ca_file).c_str());
   }
   if (headers.list != nullptr) set(CURLOPT_HTTPHEADER, headers.list);
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/utf8.hpp"
+#include "platform/game_platform.hpp"
 #include "platform/path_list.hpp"
 #include "routines/error_text.hpp"
 #include "routines/safe_join.hpp"
@@ -118,10 +119,12 @@ std::expected<GameLaunch, std::string> prepare_game_launch(const std::filesystem
   if (!class_fd) return std::unexpected(class_fd.error());
   if (auto written = write_bootstrap_class(*class_fd); !written) return std::unexpected(written.error());
 
-  // The bootstrap class is found in the log folder before any library.
-  std::vector<std::string> entries = platform::split_path_list(plan.classpath);
+  // The bootstrap class is found in the log folder before any library. The game starts on
+  // this machine, so the plan's classpath is written in this build's rule.
+  const auto rule = platform::game_platform().path_list;
+  std::vector<std::string> entries = platform::split_path_list(rule, plan.classpath);
   entries.insert(entries.begin(), launch.log_folder.string());
-  auto classpath = platform::join_path_list(entries);
+  auto classpath = platform::join_path_list(rule, entries);
   if (!classpath) return std::unexpected(routines::join_paths_error_text(classpath.error()));
 
   const std::string natives_text = natives->string();

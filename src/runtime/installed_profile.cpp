@@ -10,8 +10,13 @@
 
 namespace vesk::runtime {
 
+std::string install_mod_pack_text(const platform::GamePlatform& game_platform) {
+  return str_cat("Install the POLTARU 26.3 mod pack in ",
+                 platform::launcher_folder_text(game_platform, installed_profile_folder), ".");
+}
+
 std::expected<InstalledProfile, std::string> find_installed_profile(const InstalledProfileSettings& settings) {
-  auto dir = minecraft_dir(settings.env);
+  auto dir = minecraft_dir(settings.env, settings.game_platform);
   if (!dir) {
     return std::unexpected(std::move(dir.error()));
   }
@@ -24,7 +29,7 @@ std::expected<InstalledProfile, std::string> find_installed_profile(const Instal
     return std::unexpected(jar.error());
   }
   if (!install::file_matches_digest(*jar, settings.world_map_jar_sha256, std::nullopt)) {
-    return std::unexpected(std::string(install_mod_pack_text));
+    return std::unexpected(install_mod_pack_text(settings.game_platform));
   }
   const auto profile_file = routines::safe_join(
       *dir, str_cat("versions/", install::loader_profile_id, "/", install::loader_profile_id, ".json"));
@@ -35,7 +40,7 @@ std::expected<InstalledProfile, std::string> find_installed_profile(const Instal
   if (!std::filesystem::is_regular_file(*profile_file, error)) {
     return std::unexpected(std::string(run_profile_once_text));
   }
-  if (!find_launcher_java(*dir, settings.env)) {
+  if (!find_launcher_java(*dir, settings.env, settings.game_platform)) {
     return std::unexpected(std::string(run_profile_once_text));
   }
   return InstalledProfile{std::move(*dir), std::move(*profile_dir)};
@@ -44,7 +49,7 @@ std::expected<InstalledProfile, std::string> find_installed_profile(const Instal
 std::expected<install::LaunchPlan, std::string> plan_installed_profile(const std::filesystem::path& root,
                                                                        InstalledProfile profile,
                                                                        const InstalledProfileSettings& settings) {
-  auto java_home = find_launcher_java(profile.minecraft_dir, settings.env);
+  auto java_home = find_launcher_java(profile.minecraft_dir, settings.env, settings.game_platform);
   if (!java_home) {
     return std::unexpected(std::string(profile_java_missing_text));
   }
@@ -55,6 +60,7 @@ std::expected<install::LaunchPlan, std::string> plan_installed_profile(const std
       .java_home = std::move(*java_home),
       .mode = install::LaunchMode::Fabric,
       .pins = settings.pins,
+      .game_platform = settings.game_platform,
   });
 }
 

@@ -13,6 +13,7 @@
 #include "install/install_sources.hpp"
 #include "install/launch_plan.hpp"
 #include "platform/environment.hpp"
+#include "platform/game_platform.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::runtime {
@@ -21,14 +22,17 @@ inline constexpr std::string_view installed_profile_folder = "poltaru-26.3";
 inline constexpr std::string_view world_map_jar_rel = "mods/poltaru-world-map-0.1.5.jar";
 
 inline constexpr std::string_view unsupported_profile_text = "Kontrola je zatím určena pro macOS ARM64";
-inline constexpr std::string_view install_mod_pack_text =
-    "Install the POLTARU 26.3 mod pack in %APPDATA%\\.minecraft\\poltaru-26.3.";
 inline constexpr std::string_view run_profile_once_text =
     "Run the POLTARU Fabric 26.3 profile once in Minecraft Launcher.";
 inline constexpr std::string_view profile_java_missing_text = "Minecraft Java 25 x64 was not found.";
 
+// "Install the POLTARU 26.3 mod pack in " + the profile folder as the platform names it
+// ("%APPDATA%\.minecraft\poltaru-26.3" on Windows, "~/.minecraft/poltaru-26.3" on Linux) + ".".
+[[nodiscard]] std::string install_mod_pack_text(
+    const platform::GamePlatform& game_platform = platform::game_platform());
+
 struct InstalledProfile {
-  std::filesystem::path minecraft_dir;  // %APPDATA%/.minecraft
+  std::filesystem::path minecraft_dir;  // the official launcher's game folder (minecraft_dir)
   std::filesystem::path profile_dir;    // minecraft_dir/poltaru-26.3: the game folder
 };
 
@@ -37,6 +41,7 @@ struct InstalledProfileSettings {
   platform::EnvLookup env = platform::process_env;
   std::string world_map_jar_sha256 = std::string(deployment::world_map_jar_sha256);
   install::GamePins pins = install::default_install_sources().pins;
+  platform::GamePlatform game_platform = platform::game_platform();
 };
 
 // Failures: minecraft_dir's and safe_join's texts, install_mod_pack_text, run_profile_once_text.

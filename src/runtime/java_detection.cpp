@@ -47,30 +47,33 @@ std::optional<JavaInfo> inspect_java(const std::filesystem::path& candidate, std
   return JavaInfo{decode_utf8_lossy(canonical.string()), std::move(version), std::string(source)};
 }
 
-std::optional<JavaInfo> select_status_java(const std::filesystem::path& root, const platform::EnvLookup& env) {
-  if (const auto exe = find_launcher_java_exe(env)) {
+std::optional<JavaInfo> select_status_java(const std::filesystem::path& root, const platform::EnvLookup& env,
+                                           const platform::GamePlatform& game_platform) {
+  if (const auto exe = find_launcher_java_exe(env, game_platform)) {
     if (auto info = inspect_java(*exe, launcher_java_source)) {
       return info;
     }
   }
-  if (auto info = inspect_java(root / "java/temurin-21/Contents/Home/bin" / "java.exe", managed_java_source)) {
+  const std::filesystem::path java_exe(game_platform.java_exe);
+  if (auto info = inspect_java(root / "java/temurin-21/Contents/Home" / java_exe, managed_java_source)) {
     return info;
   }
-  if (auto info = inspect_java(root / "java" / "bin" / "java.exe", managed_java_source)) {
+  if (auto info = inspect_java(root / "java" / java_exe, managed_java_source)) {
     return info;
   }
   if (const auto java_home = env("JAVA_HOME")) {
-    if (auto info = inspect_java(std::filesystem::path(*java_home) / "bin" / "java.exe", java_home_source)) {
+    if (auto info = inspect_java(std::filesystem::path(*java_home) / java_exe, java_home_source)) {
       return info;
     }
   }
   if (const auto path = env("PATH")) {
-    for (const auto& entry : platform::split_path_list(*path)) {
+    const std::filesystem::path exe_name(platform::java_exe_name(game_platform));
+    for (const auto& entry : platform::split_path_list(game_platform.path_list, *path)) {
       const std::filesystem::path folder(entry);
       if (!folder.is_absolute()) {
         continue;
       }
-      if (auto info = inspect_java(folder / "java.exe", path_java_source)) {
+      if (auto info = inspect_java(folder / exe_name, path_java_source)) {
         return info;
       }
     }

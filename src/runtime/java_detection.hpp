@@ -1,6 +1,7 @@
 #pragma once
-// The Java shown in the runtime status: the first usable "java.exe" among the launcher's
-// Java 25, the managed Java below the runtime root, JAVA_HOME and the PATH entries.
+// The Java shown in the runtime status: the first usable Java executable of the game
+// platform among the launcher's Java 25, the managed Java below the runtime root, JAVA_HOME
+// and the PATH entries.
 // Every failing probe is a none, never an error. Reads only; blocking; thread-safe.
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/environment.hpp"
+#include "platform/game_platform.hpp"
 
 namespace vesk::runtime {
 
@@ -35,7 +37,8 @@ struct JavaInfo {
 [[nodiscard]] std::optional<JavaInfo> inspect_java(const std::filesystem::path& candidate, std::string_view source);
 
 // The status search in order; no version or architecture is checked past the launcher step.
-[[nodiscard]] std::optional<JavaInfo> select_status_java(const std::filesystem::path& root,
-                                                         const platform::EnvLookup& env = platform::process_env);
+[[nodiscard]] std::optional<JavaInfo> select_status_java(
+    const std::filesystem::path& root, const platform::EnvLookup& env = platform::process_env,
+    const platform::GamePlatform& game_platform = platform::game_platform());
 
 }  // namespace vesk::runtime

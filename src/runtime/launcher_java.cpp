@@ -38,56 +38,65 @@ bool is_regular_file_followed(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::string> minecraft_dir(const platform::EnvLookup& env) {
-  const auto value = env("APPDATA");
+std::string launcher_runtime_rel(const platform::GamePlatform& game_platform) {
+  return "runtime/java-runtime-epsilon/" + std::string(game_platform.java_runtime_key) + "/java-runtime-epsilon";
+}
+
+std::expected<std::filesystem::path, std::string> minecraft_dir(const platform::EnvLookup& env,
+                                                                const platform::GamePlatform& game_platform) {
+  const auto& folder = game_platform.launcher_game_dir;
+  const auto value = env(folder.variable);
   if (!value) {
-    return std::unexpected(std::string(appdata_unavailable_text));
+    return std::unexpected(std::string(game_platform.launcher_dir_unset_text));
   }
-  const std::filesystem::path appdata(*value);
-  if (!appdata.is_absolute()) {
-    return std::unexpected(std::string(invalid_appdata_text));
+  const std::filesystem::path base(*value);
+  if (!base.is_absolute()) {
+    return std::unexpected(std::string(game_platform.launcher_dir_invalid_text));
   }
-  return routines::safe_join(appdata, ".minecraft");
+  return routines::safe_join(base, folder.relative);
 }
 
 std::optional<std::filesystem::path> find_launcher_java(const std::filesystem::path& minecraft_dir,
-                                                        const platform::EnvLookup& env) {
+                                                        const platform::EnvLookup& env,
+                                                        const platform::GamePlatform& game_platform) {
   std::vector<std::filesystem::path> installations{minecraft_dir};
-  add_joined(installations, absolute_env(env, "LOCALAPPDATA"), store_launcher_rel);
-  add_joined(installations, absolute_env(env, "ProgramFiles(x86)"), program_files_launcher_rel);
-  add_joined(installations, absolute_env(env, "ProgramFiles"), program_files_launcher_rel);
+  for (const auto& installation : game_platform.launcher_installations) {
+    add_joined(installations, absolute_env(env, installation.variable), installation.relative);
+  }
 
-  auto candidates = launcher_runtime_dirs(installations);
+  auto candidates = launcher_runtime_dirs(installations, game_platform);
   // A Java 25 named by JAVA_HOME counts as the launcher's when no launcher runtime qualifies.
   if (auto java_home = absolute_env(env, "JAVA_HOME")) {
     candidates.push_back(std::move(*java_home));
   }
-  return find_java25_home(candidates);
+  return find_java25_home(candidates, game_platform);
 }
 
-std::optional<std::filesystem::path> find_launcher_java_exe(const platform::EnvLookup& env) {
-  const auto dir = minecraft_dir(env);
+std::optional<std::filesystem::path> find_launcher_java_exe(const platform::EnvLookup& env,
+                                                            const platform::GamePlatform& game_platform) {
+  const auto dir = minecraft_dir(env, game_platform);
   if (!dir) {
     return std::nullopt;
   }
-  const auto home = find_launcher_java(*dir, env);
+  const auto home = find_launcher_java(*dir, env, game_platform);
   if (!home) {
     return std::nullopt;
   }
-  auto exe = routines::safe_join(*home, java_exe_rel);
+  auto exe = routines::safe_join(*home, game_platform.java_exe);
   if (!exe) {
     return std::nullopt;
   }
   return std::move(*exe);
 }
 
-std::optional<std::filesystem::path> find_java25_home(std::span<const std::filesystem::path> candidates) {
+std::optional<std::filesystem::path> find_java25_home(std::span<const std::filesystem::path> candidates,
+                                                      const platform::GamePlatform& game_platform) {
   for (const auto& candidate : candidates) {
     const auto release = read_release_file(candidate / "release");
     if (!release || !is_java25_x64_release(*release)) {
       continue;
     }
-    const auto exe = routines::safe_join(candidate, java_exe_rel);
+    const auto exe = routines::safe_join(candidate, game_platform.java_exe);
     if (exe && is_regular_file_followed(*exe)) {
       return candidate;
     }
@@ -95,10 +104,12 @@ std::optional<std::filesystem::path> find_java25_home(std::span<const std::files
   return std::nullopt;
 }
 
-std::vector<std::filesystem::path> launcher_runtime_dirs(std::span<const std::filesystem::path> installations) {
+std::vector<std::filesystem::path> launcher_runtime_dirs(std::span<const std::filesystem::path> installations,
+                                                         const platform::GamePlatform& game_platform) {
+  const std::string rel = launcher_runtime_rel(game_platform);
   std::vector<std::filesystem::path> dirs;
   for (const auto& installation : installations) {
-    add_joined(dirs, installation, launcher_runtime_rel);
+    add_joined(dirs, installation, rel);
   }
   return dirs;
 }

@@ -17,6 +17,8 @@ namespace vesk::runtime {
 inline constexpr std::uint64_t game_log_cap_bytes = 8388608;  // 8 MiB
 inline constexpr std::string_view redaction_text = "[redacted]";
 inline constexpr std::size_t pump_read_buffer_bytes = 8192;
+// A line up to this size reaches the log in one write; a longer one in pieces of this size.
+inline constexpr std::size_t line_piece_bytes = 65536;
 
 // The game's "minecraft.log", open for appending, with the lock both readers take for
 // one size query and one write. A holder that unwinds while holding the lock marks the
@@ -33,8 +35,9 @@ class SharedLogFile {
   [[nodiscard]] static std::expected<std::shared_ptr<SharedLogFile>, std::string> create_new(
       const std::filesystem::path& path, std::uint64_t cap_bytes = game_log_cap_bytes);
 
-  // Appends the whole line when the file is below the cap; a failed size query or write
-  // loses the line. Never throws.
+  // Appends as much of the piece as fits below the cap (cut on a character boundary); a
+  // failed size query or write loses it. True when the whole piece was written. Never throws.
+  bool append_piece(std::string_view piece) noexcept;
   void append_line(std::string_view line) noexcept;
   [[nodiscard]] bool unusable() const;
 
@@ -44,7 +47,7 @@ class SharedLogFile {
   void with_lock(Body&& body);
 
  private:
-  void append_locked(std::string_view line) noexcept;
+  bool append_locked(std::string_view piece) noexcept;
   int fd_;
   std::uint64_t cap_bytes_;
   mutable std::mutex mutex_;
@@ -68,7 +71,9 @@ void SharedLogFile::with_lock(Body&& body) {
 
 // The reader thread's body: lines (up to and including "\n", or the rest at the end)
 // decoded lossily, masked and appended, until end of input or a read failure; then the
-// pipe is closed. Reports nothing.
+// pipe is closed. A line longer than the room left below the cap is written up to that
+// room and the rest of it dropped. Memory stays bounded by the read buffer, one line piece
+// and the token's length, whatever the game writes. Reports nothing.
 void pump_game_output(int pipe_fd, const std::shared_ptr<SharedLogFile>& log,
                       const std::shared_ptr<const std::string>& token) noexcept;
 

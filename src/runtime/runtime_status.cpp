@@ -57,7 +57,7 @@ bool is_runtime_prepared(const std::filesystem::path& root) {
 RuntimeStatus collect_runtime_status(const std::filesystem::path& root, const RuntimeStatusSources& sources) {
   RuntimeStatus status;
   status.ram_mb = load_ram_setting(root);
-  status.java = select_status_java(root, sources.env);
+  status.java = select_status_java(root, sources.env, sources.game_platform);
   status.managed_java = status.java && status.java->source == managed_java_source;
   status.root = decode_utf8_lossy(root.string());
   status.prepared = is_runtime_prepared(root);
@@ -65,8 +65,8 @@ RuntimeStatus collect_runtime_status(const std::filesystem::path& root, const Ru
   status.installed_version = install::installed_pack_version(root, sources.policy);
   status.cindral_profile_ready = find_installed_profile(sources.profile).has_value();
   status.managed_cindral_ready = install::is_cindral_ready(root);
-  status.os = std::string(status_os);
-  status.arch = std::string(status_arch);
+  status.os = std::string(sources.game_platform.status_os);
+  status.arch = std::string(sources.game_platform.status_arch);
   return status;
 }
 

@@ -18,6 +18,7 @@
 #include "install/pack_policy.hpp"
 #include "platform/disk_space.hpp"
 #include "platform/environment.hpp"
+#include "platform/game_platform.hpp"
 #include "runtime/installed_profile.hpp"
 #include "runtime/java_detection.hpp"
 
@@ -28,28 +29,9 @@ inline constexpr std::string_view install_running_text = "Instalace již probíh
 inline constexpr std::string_view install_interrupted_phase = "Instalace přerušena";
 inline constexpr std::string_view test_installer_only_text = "Testovací instalátor je určen pro macOS ARM64";
 
-// What the program is built for, in lower case: "windows", "linux" or "macos", and "x86_64" or
-// "aarch64" (the interface offers the test installer only to "macos" on "aarch64").
-#if defined(_WIN32)
-inline constexpr std::string_view status_os = "windows";
-#elif defined(__APPLE__)
-inline constexpr std::string_view status_os = "macos";
-#elif defined(__linux__)
-inline constexpr std::string_view status_os = "linux";
-#else
-#error "no status name for this operating system"
-#endif
-#if defined(__x86_64__) || defined(_M_X64)
-inline constexpr std::string_view status_arch = "x86_64";
-#elif defined(__aarch64__) || defined(_M_ARM64)
-inline constexpr std::string_view status_arch = "aarch64";
-#else
-#error "no status name for this processor"
-#endif
-
 struct RuntimeStatus {
-  std::string os;
-  std::string arch;
+  std::string os;    // the game platform's status_os, e.g. "linux"
+  std::string arch;  // the game platform's status_arch, e.g. "x86_64"
   std::string root;  // invalid UTF-8 replaced by U+FFFD
   bool prepared = false;
   std::optional<JavaInfo> java;
@@ -69,9 +51,10 @@ struct RuntimeStatus {
 // Where the status looks besides the root. Defaults are this machine and the build settings;
 // tests pass a temporary tree's environment, pins and disk query.
 struct RuntimeStatusSources {
-  platform::EnvLookup env = platform::process_env;  // Java search
-  InstalledProfileSettings profile{};               // the official launcher's profile
-  install::PackPolicy policy{};                     // the installed pack's receipt
+  platform::EnvLookup env = platform::process_env;                   // Java search
+  platform::GamePlatform game_platform = platform::game_platform();  // Java search, os and arch
+  InstalledProfileSettings profile{};                                // the official launcher's profile
+  install::PackPolicy policy{};                                      // the installed pack's receipt
   platform::DiskSpaceQuery disk_space = platform::available_disk_bytes;
 };
 

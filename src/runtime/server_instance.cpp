@@ -87,6 +87,7 @@ std::expected<ServerInstance, std::string> prepare_server_instance(const std::fi
       .java_home = std::move(*java_home),
       .mode = modded ? install::LaunchMode::Fabric : install::LaunchMode::Vanilla,
       .pins = options.sources.pins,
+      .game_platform = options.sources.game_platform,
   });
   if (!plan) return std::unexpected(std::move(plan.error()));
   return ServerInstance{std::move(*plan), std::move(*address)};

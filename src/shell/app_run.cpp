@@ -19,6 +19,8 @@
 #include "shell/dispatcher.hpp"
 #include "shell/vesk_update.hpp"
 #include "vesk/app_identity.hpp"
+#include "vesk/deployment.hpp"
+#include "vesk/deployment_transport.hpp"
 #include "vesk/permissions.hpp"
 #include "vesk/plugins.hpp"
 #include "vesk/updater.hpp"
@@ -82,6 +84,15 @@ webshell::AppContext build_context_on_thread(const webshell::AssetTable& assets,
   return std::move(*job.result);
 }
 
+bool is_production_deployment() { return deployment::name == "production"; }
+
+// Any other deployment says so in the title, so a test build is never mistaken for the product.
+std::string main_window_title() {
+  std::string title(config::main_window_title);
+  if (!is_production_deployment()) title += " · " + std::string(deployment::name);
+  return title;
+}
+
 webshell::Bytes default_icon(const webshell::AssetTable& assets) {
   const webshell::EmbeddedAsset* icon = assets.find(config::window_icon_asset);
   std::string failure = "the icon is not among the embedded files";
@@ -126,10 +137,10 @@ webshell::AppContext build_app_context(const webshell::AssetTable& assets) {
   context.config.product_name = std::string(app::product_name);
   context.config.identifier = std::string(app::identifier);
   context.config.version = std::string(app::version);
-  context.config.windows.push_back(webshell::WindowConfig{
-      std::string(config::main_window_label), std::string(config::main_window_url),
-      std::string(config::main_window_title), config::main_window_width, config::main_window_height,
-      config::main_window_min_width, config::main_window_min_height});
+  context.config.windows.push_back(
+      webshell::WindowConfig{std::string(config::main_window_label), std::string(config::main_window_url),
+                             main_window_title(), config::main_window_width, config::main_window_height,
+                             config::main_window_min_width, config::main_window_min_height});
   nlohmann::json endpoints = nlohmann::json::array();
   for (std::string_view endpoint : config::updater_endpoints) endpoints.push_back(std::string(endpoint));
   context.config.plugin_settings = {{"updater",
@@ -152,6 +163,11 @@ void on_run_event(const webshell::AppHandle&, const webshell::RunEvent& event) {
 void run_with(std::span<char* const> args, RunParts parts) {
   // A peer that closes a pipe or socket gives an error on the write, never a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  if (!is_production_deployment()) {
+    std::fprintf(stderr, "%s: %s build (tests only): Core API %s, downloads from loopback\n",
+                 std::string(app::product_name).c_str(), std::string(deployment::name).c_str(),
+                 std::string(deployment::core_api_origin).c_str());
+  }
   webshell::AppBuilder builder;
   webshell::CommandHandler handler = std::move(parts.handler);
   if (!handler) handler = [](webshell::Invocation& call) { return dispatch_invoke(call); };

@@ -6,6 +6,7 @@
 
 #include "install/canonical_json.hpp"
 #include "install/maven_path.hpp"
+#include "install/rules.hpp"
 #include "support/tls_test_transport.hpp"
 
 namespace vesk::install::testing {
@@ -40,7 +41,8 @@ json library(const std::string& name, const json& artifact, const json& rules = 
 
 }  // namespace
 
-std::expected<std::unique_ptr<FixtureUniverse>, std::string> FixtureUniverse::start(UniverseScale scale) {
+std::expected<std::unique_ptr<FixtureUniverse>, std::string> FixtureUniverse::start(
+    UniverseScale scale, const platform::GamePlatform& game_platform) {
   auto universe = std::unique_ptr<FixtureUniverse>(new FixtureUniverse());
   auto ca = vesk::testing::TestCa::create(vesk::testing::TestCa::default_dns_names());
   if (!ca) {
@@ -60,6 +62,7 @@ std::expected<std::unique_ptr<FixtureUniverse>, std::string> FixtureUniverse::st
     return std::unexpected(client.error());
   }
   universe->client_ = std::make_unique<routines::HttpClient>(std::move(*client));
+  universe->game_platform = game_platform;
   universe->build(scale);
   return universe;
 }
@@ -133,79 +136,95 @@ void FixtureUniverse::build(const UniverseScale& scale) {
     return add_file(data_host, path, std::move(body));
   };
 
-  // Java runtime: a manifest of directories, files (one executable) and a licence link.
-  json files = json::object();
-  const auto java_file = [&](const std::string& name, std::string body, bool executable) {
-    json raw = data_file(name.substr(name.rfind('/') + 1), std::move(body));
-    files[name] = json{{"type", "file"}, {"executable", executable}, {"downloads", {{"raw", raw}}}};
-    ++java_files;
+  // Java runtime: for each system a manifest of directories, files (one executable) and a
+  // licence link; the index lists both, and this world's system is the one counted.
+  const auto java_manifest = [&](const platform::GamePlatform& side) {
+    json files = json::object();
+    std::size_t count = 0;
+    const auto java_file = [&](const std::string& name, std::string body, bool executable) {
+      json raw = data_file(name.substr(name.rfind('/') + 1), std::move(body));
+      files[name] = json{{"type", "file"}, {"executable", executable}, {"downloads", {{"raw", raw}}}};
+      ++count;
+    };
+    for (const char* folder :
+         {"bin", "lib", "jre.bundle/Contents/Home/legal/java.base", "jre.bundle/Contents/Home/legal/java.desktop"}) {
+      files[folder] = json{{"type", "directory"}};
+    }
+    java_file(std::string(side.java_exe), "#!/bin/sh\nexit 0\n", true);
+    java_file("release", "IMPLEMENTOR=\"Fixture\"\nJAVA_VERSION=\"25.0.1\"\n", false);
+    java_file("lib/modules", random_bytes(rng, 300), false);
+    java_file("jre.bundle/Contents/Home/legal/java.desktop/LICENSE", "licence text\n", false);
+    files["jre.bundle/Contents/Home/legal/java.base/LICENSE"] = json{{"type", "link"},
+                                                                     {"target", "../java.desktop/LICENSE"}};
+    const std::string manifest_text = json{{"files", files}}.dump(2);
+    const std::string sha1 = sha1_hex(manifest_text);
+    json entry = add_file(meta_host, "/v1/packages/" + sha1 + "/manifest.json", manifest_text);
+    if (side.java_runtime_key == game_platform.java_runtime_key) {
+      java_files = count;
+      java_manifest_sha1 = sha1;
+    }
+    return json{
+        {"java-runtime-epsilon",
+         json::array({json{{"version", {{"name", "21.0.7"}}}, {"manifest", {{"sha1", "bad"}}}},
+                      json{{"version", {{"name", "25"}}}}, json{{"version", {{"name", "25.0.1"}}}, {"manifest", entry}},
+                      json{{"version", {{"name", "25.0.2"}}}, {"manifest", {{"sha1", "bad"}}}}})}};
   };
-  for (const char* folder :
-       {"bin", "lib", "jre.bundle/Contents/Home/legal/java.base", "jre.bundle/Contents/Home/legal/java.desktop"}) {
-    files[folder] = json{{"type", "directory"}};
+  json index = json::object();
+  for (const auto* side : {&platform::windows_game_platform(), &platform::linux_game_platform()}) {
+    index[std::string(side->java_runtime_key)] = java_manifest(*side);
   }
-  java_file("bin/java.exe", "#!/bin/sh\nexit 0\n", true);
-  java_file("release", "IMPLEMENTOR=\"Fixture\"\nJAVA_VERSION=\"25.0.1\"\n", false);
-  java_file("lib/modules", random_bytes(rng, 300), false);
-  java_file("jre.bundle/Contents/Home/legal/java.desktop/LICENSE", "licence text\n", false);
-  files["jre.bundle/Contents/Home/legal/java.base/LICENSE"] = json{{"type", "link"},
-                                                                   {"target", "../java.desktop/LICENSE"}};
-  const json manifest{{"files", files}};
-  const std::string manifest_text = manifest.dump(2);
-  java_manifest_sha1 = sha1_hex(manifest_text);
-  const json manifest_entry = add_file(meta_host, "/v1/packages/" + java_manifest_sha1 + "/manifest.json",
-                                       manifest_text);
-  const json index{{"windows-x64",
-                    {{"java-runtime-epsilon",
-                      json::array({json{{"version", {{"name", "21.0.7"}}}, {"manifest", {{"sha1", "bad"}}}},
-                                   json{{"version", {{"name", "25"}}}},
-                                   json{{"version", {{"name", "25.0.1"}}}, {"manifest", manifest_entry}},
-                                   json{{"version", {{"name", "25.0.2"}}}, {"manifest", {{"sha1", "bad"}}}}})}}},
-                   {"linux", json::object()}};
+  index["mac-os-arm64"] = json::object();
   const std::string segment = sha1_hex("fixture runtime index revision");
   java_index_path = "/v1/products/java-runtime/" + segment + "/all.json";
   add_json(meta_host, java_index_path, index);
 
-  // Publisher libraries: every rule and native kind; only the wanted ones are served.
+  // Publisher libraries: every rule and native kind of both systems; only those this world's
+  // system wants are served, so fetching any other fails the installation.
   json libraries = json::array();
   std::size_t wanted = 0;
-  const auto served_library = [&](const std::string& name, const std::string& path, const json& rules) {
-    json artifact = add_file(library_host, "/" + path, random_bytes(rng, scale.library_bytes));
-    artifact["path"] = path;
-    libraries.push_back(library(name, artifact, rules));
-    ++wanted;
+  const auto add_library = [&](const std::string& name, const std::string& path, const json& rules) {
+    json probe = library(name, json::object(), rules);
+    const bool allowed = *rules_allow(probe, game_platform);
+    if (allowed && is_wanted_library(path, game_platform)) {
+      json artifact = add_file(library_host, "/" + path, random_bytes(rng, scale.library_bytes));
+      artifact["path"] = path;
+      libraries.push_back(library(name, artifact, rules));
+      ++wanted;
+    } else {
+      json artifact{{"path", path},
+                    {"url", "https://" + std::string(library_host) + "/" + path},
+                    {"sha1", std::string(40, '0')},
+                    {"size", 1}};
+      libraries.push_back(library(name, artifact, rules));
+    }
   };
-  const auto unserved_library = [&](const std::string& name, const std::string& path, const json& rules) {
-    json artifact{{"path", path},
-                  {"url", "https://" + std::string(library_host) + "/" + path},
-                  {"sha1", std::string(40, '0')},
-                  {"size", 1}};
-    libraries.push_back(library(name, artifact, rules));
-  };
-  const json windows = json::array({json{{"action", "allow"}, {"os", {{"name", "windows"}}}}});
-  served_library("com.mojang:plain:1.0", "com/mojang/plain/1.0/plain-1.0.jar", nullptr);
-  served_library("com.mojang:winonly:1.0", "com/mojang/winonly/1.0/winonly-1.0.jar", windows);
-  unserved_library("com.mojang:osxonly:1.0", "com/mojang/osxonly/1.0/osxonly-1.0.jar",
-                   json::array({json{{"action", "allow"}, {"os", {{"name", "osx"}}}}}));
-  unserved_library(
-      "com.mojang:notwin:1.0", "com/mojang/notwin/1.0/notwin-1.0.jar",
-      json::array({json{{"action", "allow"}}, json{{"action", "disallow"}, {"os", {{"name", "windows"}}}}}));
-  served_library("com.mojang:arch:1.0", "com/mojang/arch/1.0/arch-1.0.jar",
-                 json::array({json{{"action", "allow"}, {"os", {{"arch", "64"}}}}}));
-  served_library("com.mojang:winten:1.0", "com/mojang/winten/1.0/winten-1.0.jar",
-                 json::array({json{{"action", "allow"}, {"os", {{"name", "windows"}, {"version", "^10\\."}}}}}));
-  unserved_library("com.mojang:demo:1.0", "com/mojang/demo/1.0/demo-1.0.jar",
-                   json::array({json{{"action", "allow"}, {"features", {{"is_demo_user", true}}}}}));
-  served_library("org.lwjgl:lwjgl:3.3.3:natives-windows", "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows.jar",
-                 windows);
-  unserved_library("org.lwjgl:lwjgl:3.3.3:natives-windows-arm64",
-                   "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows-arm64.jar", windows);
-  unserved_library("org.lwjgl:lwjgl:3.3.3:natives-windows-x86",
-                   "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows-x86.jar", windows);
+  const auto only = [](const char* os) { return json::array({json{{"action", "allow"}, {"os", {{"name", os}}}}}); };
+  add_library("com.mojang:plain:1.0", "com/mojang/plain/1.0/plain-1.0.jar", nullptr);
+  add_library("com.mojang:winonly:1.0", "com/mojang/winonly/1.0/winonly-1.0.jar", only("windows"));
+  add_library("com.mojang:linuxonly:1.0", "com/mojang/linuxonly/1.0/linuxonly-1.0.jar", only("linux"));
+  add_library("com.mojang:osxonly:1.0", "com/mojang/osxonly/1.0/osxonly-1.0.jar", only("osx"));
+  add_library("com.mojang:notwin:1.0", "com/mojang/notwin/1.0/notwin-1.0.jar",
+              json::array({json{{"action", "allow"}}, json{{"action", "disallow"}, {"os", {{"name", "windows"}}}}}));
+  add_library("com.mojang:arch:1.0", "com/mojang/arch/1.0/arch-1.0.jar",
+              json::array({json{{"action", "allow"}, {"os", {{"arch", "64"}}}}}));
+  add_library("com.mojang:winten:1.0", "com/mojang/winten/1.0/winten-1.0.jar",
+              json::array({json{{"action", "allow"}, {"os", {{"name", "windows"}, {"version", "^10\\."}}}}}));
+  add_library("com.mojang:demo:1.0", "com/mojang/demo/1.0/demo-1.0.jar",
+              json::array({json{{"action", "allow"}, {"features", {{"is_demo_user", true}}}}}));
+  for (const char* os : {"windows", "linux"}) {
+    const std::string kind = std::string("natives-") + os;
+    const std::vector<std::string> processors = std::string(os) == "windows"
+                                                    ? std::vector<std::string>{"", "-arm64", "-x86"}
+                                                    : std::vector<std::string>{"", "-arm64", "-arm32"};
+    for (const auto& processor : processors) {
+      add_library("org.lwjgl:lwjgl:3.3.3:" + kind + processor,
+                  "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-" + kind + processor + ".jar", only(os));
+    }
+  }
   libraries.push_back(json{{"name", "com.mojang:noartifact:1.0"}});
   for (std::size_t i = 0; i < scale.extra_libraries; ++i) {
     const std::string id = "extra" + std::to_string(i);
-    served_library("com.mojang:" + id + ":1.0", "com/mojang/" + id + "/1.0/" + id + "-1.0.jar", nullptr);
+    add_library("com.mojang:" + id + ":1.0", "com/mojang/" + id + "/1.0/" + id + "-1.0.jar", nullptr);
   }
 
   // Assets: distinct objects plus one more name for the first hash.
@@ -255,10 +274,11 @@ void FixtureUniverse::build(const UniverseScale& scale) {
          json::array({"--username", "${auth_player_name}", "--accessToken", "${auth_access_token}",
                       json{{"rules", json::array({json{{"action", "allow"}, {"features", {{"is_demo_user", true}}}}})},
                            {"value", "--demo"}}})},
-        {"jvm", json::array({json{{"rules", windows}, {"value", json::array({"-XX:HeapDumpPath=x", "-Dos.name=W"})}},
-                             json{{"rules", json::array({json{{"action", "allow"}, {"os", {{"name", "osx"}}}}})},
-                                  {"value", "-XstartOnFirstThread"}},
-                             "-Djava.library.path=${natives_directory}", "-cp", "${classpath}"})}}},
+        {"jvm",
+         json::array({json{{"rules", only("windows")}, {"value", json::array({"-XX:HeapDumpPath=x", "-Dos.name=W"})}},
+                      json{{"rules", only("osx")}, {"value", "-XstartOnFirstThread"}},
+                      json{{"rules", only("linux")}, {"value", "-Dos.name=L"}},
+                      "-Djava.library.path=${natives_directory}", "-cp", "${classpath}"})}}},
   };
   const std::string document_text = version_document.dump(2);
   const std::string document_sha1 = sha1_hex(document_text);
@@ -327,10 +347,13 @@ void FixtureUniverse::build(const UniverseScale& scale) {
 
   library_batch = 1 + wanted + loader_count + 2;
   classpath_entries = loader_count + wanted + 1;
-  jvm_arguments = 2 + 3 + 1;
+  // The document's own arguments of this world's system (two on Windows, one on Linux), the
+  // three plain ones and the profile's one.
+  jvm_arguments = (game_platform.rules_os_name == "windows" ? 2 : 1) + 3 + 1;
   game_arguments = 4;
 
   sources_.java_index_segment = segment;
+  sources_.game_platform = game_platform;
   sources_.pins = GamePins{
       .version_document_sha1 = document_sha1,
       .alternate_version_document_sha1 = sha1_hex(version_document.dump()),

@@ -1,7 +1,8 @@
 #pragma once
 // A small copy of the publisher's and loader's world, generated at test time and served
-// over loopback TLS under the real download host names: a Java runtime index and build
-// manifest, a version document with libraries of every rule and native kind, an asset
+// over loopback TLS under the real download host names: a Java runtime index with a build
+// manifest for Windows and one for Linux, a version document with libraries of every rule
+// and native kind of both systems (only those of the world's game platform served), an asset
 // index with a shared hash, a Fabric profile with time fields and loader libraries, and
 // the tiny files they name. Their digests come back as the pins an installer is given.
 // The benchmark uses the same world at a larger scale.
@@ -23,6 +24,7 @@
 
 #include "hex_text.hpp"
 #include "install/install_sources.hpp"
+#include "platform/game_platform.hpp"
 #include "routines/http_client.hpp"
 #include "support/test_ca.hpp"
 #include "support/tls_server.hpp"
@@ -48,7 +50,10 @@ struct UniverseScale {
 
 class FixtureUniverse {
  public:
-  [[nodiscard]] static std::expected<std::unique_ptr<FixtureUniverse>, std::string> start(UniverseScale scale = {});
+  // The world as the given game platform installs it (this build's system by default): its
+  // sources carry that platform, and the counts below are its counts.
+  [[nodiscard]] static std::expected<std::unique_ptr<FixtureUniverse>, std::string> start(
+      UniverseScale scale = {}, const platform::GamePlatform& game_platform = platform::game_platform());
 
   vesk::testing::TlsServer& server() { return *server_; }
   const vesk::testing::TestCa& ca() const { return *ca_; }
@@ -66,6 +71,7 @@ class FixtureUniverse {
   void set_observer(std::function<void(const vesk::testing::ServerRequest&)> observer);
 
   // What the world holds.
+  platform::GamePlatform game_platform;
   std::size_t java_files = 0;     // "file" entries of the manifest
   std::size_t library_batch = 0;  // items of the libraries batch (client, libraries, index, logging)
   std::size_t asset_names = 0;    // members of the index's "objects"

@@ -24,7 +24,7 @@ TEST(InstallProgress, SetPhaseKeepsBytesAndClearsTheRest) {
   state.add_downloaded_bytes(10);
   state.add_downloaded_bytes(5);
   state.tick();
-  state.set_file_name("bin/java.exe");
+  state.set_file_name("bin/java");
   state.set_remaining_bytes(100);
   state.set_phase("Minecraft · assets", 7);
   EXPECT_EQ(

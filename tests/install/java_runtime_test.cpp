@@ -54,12 +54,27 @@ class JavaRuntimeTest : public testing::WorldTest {
          {{"raw", world_->add_file("piston-data.mojang.com", "/v1/objects/" + sha1_hex(body) + "/" + name, body)}}}};
   }
 
-  json minimal_files() {
-    return json{{"bin", {{"type", "directory"}}}, {"bin/java.exe", file_entry("java.exe", "#!/bin/sh\n")}};
+  // This world's system: its index key and its Java executable.
+  std::string key() const { return std::string(world_->game_platform.java_runtime_key); }
+  std::string exe() const { return std::string(world_->game_platform.java_exe); }
+
+  json minimal_files() { return minimal_files(world_->game_platform); }
+  json minimal_files(const platform::GamePlatform& host) {
+    return json{{"bin", {{"type", "directory"}}},
+                {std::string(host.java_exe), file_entry(std::string(platform::java_exe_name(host)), "#!/bin/sh\n")}};
   }
 
   // Serves the manifest and an index whose only 25 build points at it; answers its sha1.
   std::string serve(const json& manifest, std::vector<std::string> names = {"25.0.1"}, bool upper = false) {
+    json index;
+    const std::string sha1 = add_build(index, key(), manifest, std::move(names), upper);
+    world_->add_json("piston-meta.mojang.com", world_->java_index_path, index);
+    return sha1;
+  }
+
+  // Serves the manifest and lists it as the index's builds under `system`; answers its sha1.
+  std::string add_build(json& index, const std::string& system, const json& manifest, std::vector<std::string> names,
+                        bool upper = false) {
     const std::string text = manifest.dump(2);
     std::string sha1 = sha1_hex(text);
     json entry = world_->add_file("piston-meta.mojang.com", "/v1/packages/" + sha1 + "/m.json", text);
@@ -71,8 +86,7 @@ class JavaRuntimeTest : public testing::WorldTest {
     for (const auto& name : names) {
       builds.push_back(json{{"version", {{"name", name}}}, {"manifest", entry}});
     }
-    world_->add_json("piston-meta.mojang.com", world_->java_index_path,
-                     json{{"windows-x64", {{"java-runtime-epsilon", builds}}}});
+    index[system] = json{{"java-runtime-epsilon", builds}};
     return sha1;
   }
 
@@ -88,9 +102,15 @@ TEST_F(JavaRuntimeTest, IndexSelectionAndManifestChecks) {
     std::string error;
   };
   const json ok_manifest{{"sha1", std::string(40, 'a')}, {"url", "https://piston-meta.mojang.com/x"}, {"size", 1}};
-  const auto builds = [](json list) { return json{{"windows-x64", {{"java-runtime-epsilon", std::move(list)}}}}; };
+  const auto builds = [this](json list) { return json{{key(), {{"java-runtime-epsilon", std::move(list)}}}}; };
+  const std::string other_key = key() == "linux" ? "windows-x64" : "linux";
   const Case cases[] = {
-      {"no windows-x64", json{{"linux", json::object()}}, "Java 25 is unavailable"},
+      {"only the other system's builds",
+       json{{other_key,
+             {{"java-runtime-epsilon",
+               json::array({json{{"version", {{"name", "25.0.1"}}}, {"manifest", ok_manifest}}})}}}},
+       "Java 25 is unavailable"},
+      {"system entry not an object", json{{key(), json::array()}}, "Java 25 is unavailable"},
       {"empty build list", builds(json::array()), "Java 25 is unavailable"},
       {"list is an object", builds(json::object()), "Java 25 is unavailable"},
       {"25 and 250.1 are not eligible",
@@ -136,9 +156,9 @@ TEST_F(JavaRuntimeTest, ManifestShapeAndLimits) {
   }
   json over_limit = at_limit;
   over_limit["d/extra"] = json{{"type", "directory"}};
-  const auto sized = [](std::uint64_t size) {
+  const auto sized = [this](std::uint64_t size) {
     json files{
-        {"bin/java.exe",
+        {exe(),
          {{"type", "file"},
           {"downloads",
            {{"raw",
@@ -164,7 +184,7 @@ TEST_F(JavaRuntimeTest, ManifestShapeAndLimits) {
       {"no entries", json{{"files", json::object()}}, "Invalid Java manifest"},
       {"no files object", json{{"files", json::array()}}, "Java files are missing"},
       {"exactly 512 MiB gets to the download", sized(536870912),
-       "bin/java.exe · HTTP status client error (404 Not Found) for url (https://piston-data.mojang.com/absent)"},
+       exe() + " · HTTP status client error (404 Not Found) for url (https://piston-data.mojang.com/absent)"},
       {"one byte more", sized(536870913), "Java distribution exceeds the size limit"},
       {"unknown type", json{{"files", bad_type}}, "Unrecognized entry in Java distribution"},
       {"missing type", json{{"files", no_type}}, "Chybí metadata: type"},
@@ -172,7 +192,7 @@ TEST_F(JavaRuntimeTest, ManifestShapeAndLimits) {
       {"file without downloads", json{{"files", no_downloads}}, "Chybí metadata: url"},
       {"licence target missing", json{{"files", licence_missing}}, "Java licence target is missing"},
       {"licence target a folder", json{{"files", licence_dir}}, "Java licence must refer to a file"},
-      {"no java.exe", json{{"files", no_exe}}, "The Java 25 executable is missing"},
+      {"no Java executable", json{{"files", no_exe}}, "The Java 25 executable is missing"},
   };
   for (const auto& c : cases) {
     serve(c.manifest);
@@ -206,6 +226,33 @@ TEST_F(JavaRuntimeTest, ExistingLicenceFileIsLeftUnchanged) {
   std::filesystem::remove(*home / legal / "java.base/LICENSE");
   ASSERT_TRUE(install());
   EXPECT_EQ(TempTree::read(*home / legal / "java.base/LICENSE"), "real licence");
+}
+
+// One index revision serves both systems: each record installs its own entry's build.
+TEST_F(JavaRuntimeTest, EachGamePlatformTakesItsOwnIndexEntry) {
+  const auto& windows = platform::windows_game_platform();
+  const auto& linux_host = platform::linux_game_platform();
+  json index;
+  const std::string windows_sha1 = add_build(index, "windows-x64", json{{"files", minimal_files(windows)}}, {"25.0.1"});
+  const std::string linux_sha1 = add_build(index, "linux", json{{"files", minimal_files(linux_host)}}, {"25.0.1"});
+  world_->add_json("piston-meta.mojang.com", world_->java_index_path, index);
+  for (const auto* host : {&windows, &linux_host}) {
+    auto sources = world_->sources();
+    sources.game_platform = *host;
+    const auto home = install_java_runtime(world_->client(), tree_.root(), sources);
+    ASSERT_TRUE(home) << host->rules_os_name << ": " << home.error();
+    EXPECT_EQ(*home, tree_.root() / "java" / (host == &windows ? windows_sha1 : linux_sha1)) << host->rules_os_name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(*home / host->java_exe)) << host->rules_os_name;
+  }
+  // A build without this system's executable is not accepted.
+  auto sources = world_->sources();
+  sources.game_platform = linux_host;
+  json windows_only;
+  add_build(windows_only, "linux", json{{"files", minimal_files(windows)}}, {"25.0.1"});
+  world_->add_json("piston-meta.mojang.com", world_->java_index_path, windows_only);
+  const auto refused = install_java_runtime(world_->client(), tree_.root() / "other", sources);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The Java 25 executable is missing");
 }
 
 }  // namespace

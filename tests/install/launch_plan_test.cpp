@@ -19,6 +19,10 @@ using testing::FixtureUniverse;
 using testing::sha1_hex;
 using vesk::testing::TempTree;
 
+// The world as this build installs it; the cases name its system through the record.
+const platform::GamePlatform& host = platform::game_platform();
+const std::string natives_kind = ":natives-" + std::string(host.rules_os_name);
+
 constexpr const char* document_rel = "versions/26.3/26.3.json";
 constexpr const char* profile_rel = "versions/fabric-loader-0.20.1-26.3/fabric-loader-0.20.1-26.3.json";
 
@@ -101,7 +105,20 @@ TEST_F(LaunchPlanTest, Table) {
          std::filesystem::remove_all(r.shared_dir / "versions");
        },
        "Pro první test nastav nejvýše 8192 MiB RAM"},
-      {"no java.exe", [](LaunchPlanRequest& r) { std::filesystem::remove(r.java_home / "bin/java.exe"); },
+      {"no Java executable", [](LaunchPlanRequest& r) { std::filesystem::remove(r.java_home / host.java_exe); },
+       "Chybí spravovaná Java"},
+      {"Java executable a link",
+       [](LaunchPlanRequest& r) {
+         std::filesystem::rename(r.java_home / host.java_exe, r.java_home / "java-real");
+         std::filesystem::create_symlink(r.java_home / "java-real", r.java_home / host.java_exe);
+       },
+       "Symbolický odkaz v instalační cestě"},
+      {"another system's Java executable only",
+       [](LaunchPlanRequest& r) {
+         const auto& other = &host == &platform::linux_game_platform() ? platform::windows_game_platform()
+                                                                       : platform::linux_game_platform();
+         std::filesystem::rename(r.java_home / host.java_exe, r.java_home / other.java_exe);
+       },
        "Chybí spravovaná Java"},
       {"release 25 without a dot", release("JAVA_VERSION=25\n"), "", java_version_is("25")},
       {"release with Windows line ends", release("A=b\r\nJAVA_VERSION=\"25.0.2\"\r\nB=c\r\n"), "",
@@ -173,7 +190,7 @@ TEST_F(LaunchPlanTest, Table) {
          rewrite_document(r, [](json& d) {
            json kept = json::array();
            for (const auto& lib : d["libraries"]) {
-             if (!lib["name"].get<std::string>().ends_with(":natives-windows")) {
+             if (!lib["name"].get<std::string>().ends_with(natives_kind)) {
                kept.push_back(lib);
              }
            }
@@ -183,18 +200,23 @@ TEST_F(LaunchPlanTest, Table) {
        "Required native Minecraft libraries are missing."},
       {"separate natives map",
        [](LaunchPlanRequest& r) {
-         rewrite_document(r, [](json& d) { d["libraries"][0]["natives"] = json{{"windows", "natives-windows"}}; });
+         rewrite_document(r, [](json& d) { d["libraries"][0]["natives"] = json{{host.rules_os_name, natives_kind}}; });
        },
        "Tento profil vyžaduje samostatnou extrakci nativních knihoven"},
       {"natives map on a skipped arm64 library",
        [](LaunchPlanRequest& r) {
          rewrite_document(r, [](json& d) {
            for (auto& lib : d["libraries"]) {
-             if (lib["name"].get<std::string>().ends_with(":natives-windows-arm64")) {
-               lib["natives"] = json{{"windows", "natives-windows"}};
+             if (lib["name"].get<std::string>().ends_with(natives_kind + "-arm64")) {
+               lib["natives"] = json{{host.rules_os_name, natives_kind}};
              }
            }
          });
+       },
+       ""},
+      {"another system's natives map",
+       [](LaunchPlanRequest& r) {
+         rewrite_document(r, [](json& d) { d["libraries"][0]["natives"] = json{{"osx", "natives-osx"}}; });
        },
        ""},
       {"JVM list without the classpath placeholder",
@@ -283,7 +305,8 @@ TEST(ParseLaunchArguments, Table) {
       {"bad rules", R"({"arguments":{"jvm":[{"rules":{},"value":"x"}]}})", refused("Neplatná pravidla")},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parse_launch_arguments(json::parse(c.document), "jvm", host_os_version()), c.expected) << c.name;
+    EXPECT_EQ(parse_launch_arguments(json::parse(c.document), "jvm", platform::windows_game_platform()), c.expected)
+        << c.name;
   }
 }
 

@@ -13,7 +13,7 @@ TEST(MavenPath, Table) {
   };
   const Case cases[] = {
       {"net.fabricmc:fabric-loader:0.20.1", "net/fabricmc/fabric-loader/0.20.1/fabric-loader-0.20.1.jar"},
-      {"org.lwjgl:lwjgl:3.3.3:natives-windows", "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows.jar"},
+      {"org.lwjgl:lwjgl:3.3.3:natives-linux", "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-linux.jar"},
       {"a_b:c+d:1-2", "a_b/c+d/1-2/c+d-1-2.jar"},
       {"group:artifact", refused},
       {"a:b:c:d:e", refused},

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/game_platform.hpp"
 #include "routines/error_text.hpp"
 
 namespace vesk::platform {
@@ -36,9 +37,11 @@ TEST(PathList, WindowsRule) {
 TEST(PathList, PosixRuleIsThePlatformRuleHere) {
   const std::vector<std::string> entries = {"/a/b.jar", "/c;d\".jar"};
   EXPECT_EQ(*join_path_list_posix(entries), "/a/b.jar:/c;d\".jar");
-  EXPECT_EQ(*join_path_list(entries), "/a/b.jar:/c;d\".jar");
+  EXPECT_EQ(*join_path_list(game_platform().path_list, entries), "/a/b.jar:/c;d\".jar");
+  EXPECT_EQ(path_list_separator(game_platform().path_list), ':');
+  EXPECT_EQ(path_list_separator(PathListRule::windows), ';');
   const std::vector<std::string> with_colon = {"/a:b.jar"};
-  const auto refused = join_path_list(with_colon);
+  const auto refused = join_path_list(PathListRule::posix, with_colon);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().offending, ':');
   EXPECT_FALSE(routines::join_paths_error_text(refused.error()).empty());

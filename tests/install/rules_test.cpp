@@ -11,12 +11,16 @@ namespace {
 
 using nlohmann::json;
 
+const platform::GamePlatform& windows = platform::windows_game_platform();
+const platform::GamePlatform& linux_host = platform::linux_game_platform();
+
 struct RuleCase {
   const char* name;
   const char* entry;
   std::expected<bool, std::string> expected;
 };
 
+// The Windows record's answers.
 TEST(RulesAllow, Table) {
   const std::string paren_error = [] {
     try {
@@ -65,12 +69,30 @@ TEST(RulesAllow, Table) {
       {"bad version pattern", R"({"rules":[{"action":"allow","os":{"version":"("}}]})", std::unexpected(paren_error)},
   };
   for (const auto& c : cases) {
-    const auto result = rules_allow(json::parse(c.entry), host_os_version());
+    const auto result = rules_allow(json::parse(c.entry), windows);
     EXPECT_EQ(result, c.expected) << c.name;
   }
 }
 
-TEST(RulesAllow, HostVersionText) { EXPECT_EQ(host_os_version(), "10.0"); }
+// The same rules answered for the Linux record: its name and version, the same processor.
+TEST(RulesAllow, LinuxTable) {
+  const RuleCase cases[] = {
+      {"linux allowed", R"({"rules":[{"action":"allow","os":{"name":"linux"}}]})", true},
+      {"windows not", R"({"rules":[{"action":"allow","os":{"name":"windows"}}]})", false},
+      {"allow then disallow windows", R"({"rules":[{"action":"allow"},{"action":"disallow","os":{"name":"windows"}}]})",
+       true},
+      {"allow then disallow linux", R"({"rules":[{"action":"allow"},{"action":"disallow","os":{"name":"linux"}}]})",
+       false},
+      {"name compare exact", R"({"rules":[{"action":"allow","os":{"name":"Linux"}}]})", false},
+      {"windows 10 version", R"({"rules":[{"action":"allow","os":{"version":"^10\\."}}]})", false},
+      {"own version", R"({"rules":[{"action":"allow","os":{"version":"^6\\."}}]})", true},
+      {"arch 64 found", R"({"rules":[{"action":"allow","os":{"arch":"64"}}]})", true},
+      {"arch x86 not found", R"({"rules":[{"action":"allow","os":{"arch":"x86"}}]})", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rules_allow(json::parse(c.entry), linux_host), c.expected) << c.name;
+  }
+}
 
 TEST(ForEachAllowed, VisitsAllowedEntriesInOrderAndStopsAtTheFirstFailure) {
   const auto entries = json::parse(R"([
@@ -81,7 +103,7 @@ TEST(ForEachAllowed, VisitsAllowedEntriesInOrderAndStopsAtTheFirstFailure) {
     {"id":"bad rules","rules":{}}
   ])");
   std::vector<std::string> seen;
-  const auto walked = for_each_allowed(entries.get_ref<const json::array_t&>(), host_os_version(),
+  const auto walked = for_each_allowed(entries.get_ref<const json::array_t&>(), windows,
                                        [&seen](const json& entry) -> std::expected<void, std::string> {
                                          seen.push_back(entry["id"].get<std::string>());
                                          if (seen.back() == "stop") {
@@ -95,7 +117,7 @@ TEST(ForEachAllowed, VisitsAllowedEntriesInOrderAndStopsAtTheFirstFailure) {
   // A malformed rule list ends the walk with its text.
   const auto bad = json::parse(R"([{"id":"a"},{"rules":{}},{"id":"never"}])");
   seen.clear();
-  const auto refused = for_each_allowed(bad.get_ref<const json::array_t&>(), host_os_version(),
+  const auto refused = for_each_allowed(bad.get_ref<const json::array_t&>(), windows,
                                         [&seen](const json& entry) -> std::expected<void, std::string> {
                                           seen.push_back(entry.value("id", ""));
                                           return {};
@@ -121,8 +143,33 @@ TEST(NativeSuffix, Table) {
       {"", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(is_wanted_library(c.path), c.wanted) << c.path;
-    EXPECT_EQ(is_skipped_native(c.path), !c.wanted) << c.path;
+    EXPECT_EQ(is_wanted_library(c.path, windows), c.wanted) << c.path;
+    EXPECT_EQ(is_skipped_native(c.path, windows), !c.wanted) << c.path;
+  }
+  EXPECT_TRUE(is_native_archive("org/lwjgl/lwjgl/3/lwjgl-3-natives-windows.jar", windows));
+  EXPECT_FALSE(is_native_archive("org/lwjgl/lwjgl/3/lwjgl-3-natives-linux.jar", windows));
+}
+
+TEST(NativeSuffix, LinuxTable) {
+  struct Case {
+    const char* path;
+    bool wanted;
+    bool native;
+  };
+  const Case cases[] = {
+      {"org/lwjgl/lwjgl/3/lwjgl-3-natives-linux-arm64.jar", false, false},
+      {"org/lwjgl/lwjgl/3/lwjgl-3-natives-linux-arm32.jar", false, false},
+      {"org/lwjgl/lwjgl/3/lwjgl-3-natives-linux.jar", true, true},
+      {"org/lwjgl/lwjgl/3/lwjgl-3-natives-linux-x86_64.jar", true, false},
+      // Another system's archives are no concern of these suffixes; their rules keep them out.
+      {"org/lwjgl/lwjgl/3/lwjgl-3-natives-windows-x86.jar", true, false},
+      {"org/lwjgl/lwjgl/3/lwjgl-3-NATIVES-LINUX-ARM64.jar", true, false},
+      {"", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_wanted_library(c.path, linux_host), c.wanted) << c.path;
+    EXPECT_EQ(is_skipped_native(c.path, linux_host), !c.wanted) << c.path;
+    EXPECT_EQ(is_native_archive(c.path, linux_host), c.native) << c.path;
   }
 }
 

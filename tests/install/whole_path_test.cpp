@@ -1,4 +1,5 @@
-// Java, then Minecraft + Fabric, then the launch plan, against the generated world.
+// Java, then Minecraft + Fabric, then the launch plan, against the generated world: once as
+// this Linux build installs it, once with the Windows record.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include "install/java_runtime.hpp"
 #include "install/launch_plan.hpp"
 #include "install/minecraft_install.hpp"
+#include "platform/path_list.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::install {
@@ -18,8 +20,11 @@ namespace {
 using testing::FixtureUniverse;
 using vesk::testing::TempTree;
 
-TEST(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
-  auto universe = FixtureUniverse::start();
+class WholePath : public ::testing::TestWithParam<const platform::GamePlatform*> {};
+
+TEST_P(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
+  const platform::GamePlatform& host = *GetParam();
+  auto universe = FixtureUniverse::start({}, host);
   ASSERT_TRUE(universe) << universe.error();
   auto& world = **universe;
   TempTree tree;
@@ -43,7 +48,7 @@ TEST(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
   ASSERT_TRUE(home) << home.error();
   EXPECT_EQ(*home, root / "java" / world.java_manifest_sha1);
   struct stat info {};
-  ASSERT_EQ(::stat((*home / "bin/java.exe").c_str(), &info), 0);
+  ASSERT_EQ(::stat((*home / host.java_exe).c_str(), &info), 0);
   EXPECT_NE(info.st_mode & S_IXUSR, 0u);
   EXPECT_EQ(TempTree::read(*home / "jre.bundle/Contents/Home/legal/java.base/LICENSE"), "licence text\n");
   EXPECT_FALSE(std::filesystem::is_symlink(*home / "jre.bundle/Contents/Home/legal/java.base/LICENSE"));
@@ -69,7 +74,8 @@ TEST(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
                                                         .shared_dir = root,
                                                         .java_home = *home,
                                                         .mode = LaunchMode::Fabric,
-                                                        .pins = world.sources().pins});
+                                                        .pins = world.sources().pins,
+                                                        .game_platform = host});
   ASSERT_TRUE(plan) << plan.error();
   EXPECT_EQ(plan->minecraft_version, "26.3");
   EXPECT_EQ(plan->fabric_version, "0.20.1");
@@ -82,12 +88,39 @@ TEST(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
   EXPECT_EQ(plan->jvm_argument_count, world.jvm_arguments);
   EXPECT_EQ(plan->game_argument_count, world.game_arguments);
   EXPECT_TRUE(plan->authentication_required);
-  EXPECT_EQ(plan->java_exe, *home / "bin" / "java.exe");
+  EXPECT_EQ(plan->java_exe, *home / host.java_exe);
   EXPECT_EQ(plan->game_dir, root);
   EXPECT_EQ(plan->asset_index, "30");
   EXPECT_EQ(plan->assets_dir, root / "assets");
-  EXPECT_TRUE(plan->classpath.ends_with((root / "versions/26.3/26.3.jar").string()));
-  EXPECT_TRUE(plan->classpath.starts_with((root / "libraries/org/ow2/asm/asm/9.9/asm-9.9.jar").string() + ":"));
+  // The classpath: loader libraries, this system's publisher libraries in document order, the
+  // client jar last.
+  const auto lib = [&](const std::string& rel) { return (root / "libraries" / rel).string(); };
+  std::vector<std::string> expected_classpath = {
+      lib("org/ow2/asm/asm/9.9/asm-9.9.jar"),
+      lib("net/fabricmc/intermediary/26.3/intermediary-26.3.jar"),
+      lib("net/fabricmc/fabric-loader/0.20.1/fabric-loader-0.20.1.jar"),
+      lib("com/mojang/plain/1.0/plain-1.0.jar"),
+  };
+  if (host.rules_os_name == "windows") {
+    expected_classpath.insert(
+        expected_classpath.end(),
+        {lib("com/mojang/winonly/1.0/winonly-1.0.jar"), lib("com/mojang/arch/1.0/arch-1.0.jar"),
+         lib("com/mojang/winten/1.0/winten-1.0.jar"), lib("org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-windows.jar")});
+  } else {
+    expected_classpath.insert(
+        expected_classpath.end(),
+        {lib("com/mojang/linuxonly/1.0/linuxonly-1.0.jar"), lib("com/mojang/notwin/1.0/notwin-1.0.jar"),
+         lib("com/mojang/arch/1.0/arch-1.0.jar"), lib("org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-linux.jar")});
+  }
+  expected_classpath.push_back((root / "versions/26.3/26.3.jar").string());
+  EXPECT_EQ(plan->classpath, *platform::join_path_list(host.path_list, expected_classpath));
+  const std::vector<std::string> own_jvm = host.rules_os_name == "windows"
+                                               ? std::vector<std::string>{"-XX:HeapDumpPath=x", "-Dos.name=W"}
+                                               : std::vector<std::string>{"-Dos.name=L"};
+  std::vector<std::string> expected_jvm = own_jvm;
+  expected_jvm.insert(expected_jvm.end(), {"-Djava.library.path=${natives_directory}", "-cp", "${classpath}",
+                                           "-DFabricMcEmu= net.minecraft.client.main.Main "});
+  EXPECT_EQ(plan->jvm_arguments, expected_jvm);
 
   // Everything in place: only the runtime index is asked for again.
   world.set_observer({});
@@ -99,6 +132,10 @@ TEST(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
   EXPECT_EQ(log[0].path, world.java_index_path);
   EXPECT_EQ(log[0].host, "piston-meta.mojang.com");
 }
+
+INSTANTIATE_TEST_SUITE_P(GamePlatforms, WholePath,
+                         ::testing::Values(&platform::linux_game_platform(), &platform::windows_game_platform()),
+                         [](const auto& param_info) { return std::string(param_info.param->rules_os_name); });
 
 }  // namespace
 }  // namespace vesk::install

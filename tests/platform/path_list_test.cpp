@@ -1,5 +1,7 @@
 #include "platform/path_list.hpp"
 
+#include "platform/game_platform.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,15 +29,18 @@ TEST(SplitPathList, WindowsRule) {
 TEST(SplitPathList, PosixRuleIsThisPlatforms) {
   EXPECT_EQ(split_path_list_posix("/a:/b::c"), (List{"/a", "/b", "", "c"}));
   EXPECT_EQ(split_path_list_posix("/only"), (List{"/only"}));
-  EXPECT_EQ(split_path_list("/a;b:/c"), (List{"/a;b", "/c"}));
+  EXPECT_EQ(split_path_list(game_platform().path_list, "/a;b:/c"), (List{"/a;b", "/c"}));
+  EXPECT_EQ(split_path_list(PathListRule::windows, "/a;b:/c"), (List{"/a", "b:/c"}));
 }
 
 // What a split gives back, a join writes again.
 TEST(SplitPathList, JoinOfASplitIsTheSameList) {
   const List entries = {"/a/b.jar", "/c d.jar", ""};
-  const auto joined = join_path_list(entries);
-  ASSERT_TRUE(joined.has_value());
-  EXPECT_EQ(split_path_list(*joined), entries);
+  for (const auto rule : {PathListRule::posix, PathListRule::windows}) {
+    const auto joined = join_path_list(rule, entries);
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_EQ(split_path_list(rule, *joined), entries);
+  }
 }
 
 }  // namespace

@@ -150,13 +150,12 @@ TEST_F(BootstrapTest, MalformedChannelEndsTheJvm) {
 
 TEST_F(BootstrapTest, WholeStartThroughTheGameProcess) {
 #ifdef VESK_GAME_STUB_CLASSES
-  // A Java home with the real Java 25 as its java.exe, the plan's libraries the stand-ins.
-  TempTree::write_at(tree.root() / "jhome/bin/java.exe",
+  // A Java home whose Java is a script running the real Java 25, the plan's libraries the stand-ins.
+  TempTree::write_at(tree.root() / "jhome/bin/java",
                      "#!/bin/sh\nexec " + (*java_home / "bin/java").string() + " \"$@\"\n");
-  std::filesystem::permissions(tree.root() / "jhome/bin/java.exe", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(tree.root() / "jhome/bin/java", std::filesystem::perms::owner_all);
   std::filesystem::create_directories(tree.root() / "game");
-  install::LaunchPlan plan = vesk::testing::sample_launch_plan(tree.root() / "jhome/bin/java.exe",
-                                                               tree.root() / "game");
+  install::LaunchPlan plan = vesk::testing::sample_launch_plan(tree.root() / "jhome/bin/java", tree.root() / "game");
   plan.classpath = VESK_GAME_STUB_CLASSES;
   plan.jvm_arguments = {"-cp", "${classpath}"};
   const GameCredentials credentials = vesk::testing::sample_credentials();

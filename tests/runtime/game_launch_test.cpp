@@ -20,7 +20,7 @@ using vesk::testing::sample_launch_plan;
 using vesk::testing::TempTree;
 
 LaunchPlaceholders table_with(std::string player_name, std::string natives = "/n") {
-  install::LaunchPlan plan = sample_launch_plan("/j/java.exe", "/game");
+  install::LaunchPlan plan = sample_launch_plan("/j/java", "/game");
   GameCredentials credentials = sample_credentials();
   credentials.name = std::move(player_name);
   return launch_placeholders(plan, credentials, natives, "/cp");
@@ -79,7 +79,7 @@ class PrepareGameLaunchTest : public ::testing::Test {
 };
 
 TEST_F(PrepareGameLaunchTest, LaysOutAFreshLogFolder) {
-  install::LaunchPlan plan = sample_launch_plan("/j/bin/java.exe", tree.root() / "game");
+  install::LaunchPlan plan = sample_launch_plan("/j/bin/java", tree.root() / "game");
   auto launch = prepare_game_launch(root, plan, sample_credentials(), "play.example.net:25565");
   ASSERT_TRUE(launch.has_value()) << launch.error();
   const std::string folder = launch->log_folder.string();
@@ -95,7 +95,7 @@ TEST_F(PrepareGameLaunchTest, LaysOutAFreshLogFolder) {
   const auto bootstrap = game_bootstrap_class_bytes();
   EXPECT_EQ(TempTree::read(launch->log_folder / "PoltaruGameBootstrap.class"),
             std::string(reinterpret_cast<const char*>(bootstrap.data()), bootstrap.size()));
-  EXPECT_EQ(launch->java_exe, "/j/bin/java.exe");
+  EXPECT_EQ(launch->java_exe, "/j/bin/java");
   EXPECT_EQ(launch->working_folder, (tree.root() / "game").string());
 
   const std::vector<std::string> jvm = {

@@ -63,7 +63,7 @@ TEST_F(GameProcessTest, StartsJavaWithTheCommandLineEnvironmentAndChannel) {
                                     {"PATH", "/usr/bin"},
                                     {"JAVA_HOME", "/opt/java"},
                                     {"TEMP", "/tmp"},
-                                    {"APPDATA", "/appdata"}});
+                                    {"XDG_DATA_HOME", "/data"}});
   auto child = start_game_process(launch, sample_credentials().access_token, env);
   ASSERT_TRUE(child.has_value()) << child.error();
   const nlohmann::json record = wait_for_record();
@@ -104,7 +104,7 @@ TEST_F(GameProcessTest, OutputOfBothStreamsReachesTheLogMasked) {
 }
 
 TEST_F(GameProcessTest, MissingJavaIsAJavaStartError) {
-  const GameLaunch launch = prepare(tree.root() / "no-java" / "bin" / "java.exe");
+  const GameLaunch launch = prepare(tree.root() / "no-java" / "bin" / "java");
   auto child = start_game_process(launch, "token");
   ASSERT_FALSE(child.has_value());
   EXPECT_EQ(child.error(), "Spuštění Javy · No such file or directory (os error 2)");

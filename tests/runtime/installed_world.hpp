@@ -1,9 +1,10 @@
 #pragma once
 // A player's machine with the maker's pack installed through the official launcher, below
-// a temporary tree: "Roaming/.minecraft" holding the approved game and loader files
+// a temporary tree: the launcher's game folder "user/.minecraft" (the game platform's
+// variable, HOME on Linux, names "user") holding the approved game and loader files
 // (installed once per suite from the installer's fixture world and copied for each test),
-// the launcher's Java 25 home whose bin/java.exe is a script that runs this machine's Java,
-// the "poltaru-26.3" profile with its world-map jar, and a runtime root.
+// the launcher's Java 25 home whose Java executable is a script that runs this machine's
+// Java, the "poltaru-26.3" profile with its world-map jar, and a runtime root.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -79,18 +80,20 @@ class InstalledMachine {
     std::filesystem::create_directories(root());
   }
 
-  // Replaces the launcher Java's bin/java.exe with a shell script of that body.
+  // Replaces the launcher Java's executable with a shell script of that body.
   void write_java_script(const std::string& body) const {
-    const auto exe = tree.write(runtime_home_rel() + "/bin/java.exe", "#!/bin/sh\n" + body);
+    const auto exe = tree.write(runtime_home_rel() + "/" + std::string(host().java_exe), "#!/bin/sh\n" + body);
     ::chmod(exe.c_str(), 0755);
   }
 
-  std::filesystem::path minecraft() const { return tree.root() / "Roaming/.minecraft"; }
+  static const platform::GamePlatform& host() { return platform::game_platform(); }
+  std::filesystem::path minecraft() const { return tree.root() / "user/.minecraft"; }
   std::filesystem::path root() const { return tree.root() / "runtime"; }
-  static std::string runtime_home_rel() { return "Roaming/.minecraft/" + std::string(runtime::launcher_runtime_rel); }
-  static std::string profile_rel() { return "Roaming/.minecraft/poltaru-26.3"; }
+  static std::string runtime_home_rel() { return "user/.minecraft/" + runtime::launcher_runtime_rel(host()); }
+  static std::string profile_rel() { return "user/.minecraft/poltaru-26.3"; }
+  std::filesystem::path java_exe() const { return tree.root() / runtime_home_rel() / host().java_exe; }
 
-  EnvMap env() const { return {{"APPDATA", (tree.root() / "Roaming").string()}}; }
+  EnvMap env() const { return {{std::string(host().launcher_game_dir.variable), (tree.root() / "user").string()}}; }
 
   runtime::InstalledProfileSettings settings() const {
     return runtime::InstalledProfileSettings{

@@ -1,4 +1,5 @@
-// Finding the launcher's Java 25 and the Java shown in the status, against temporary trees.
+// Finding the launcher's Java 25 and the Java shown in the status, against temporary trees:
+// the Windows record's folders and names, then the Linux record's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,17 +18,21 @@ using vesk::testing::env_of;
 using vesk::testing::EnvMap;
 using vesk::testing::TempTree;
 
+const platform::GamePlatform& windows = platform::windows_game_platform();
+const platform::GamePlatform& linux_host = platform::linux_game_platform();
+
 constexpr std::string_view java25_release = "JAVA_VERSION=\"25.0.1\"\nOS_ARCH=\"x86_64\"\n";
 
-// A Java home below the tree: "release" with the given text and a bin/java.exe file.
-fs::path make_home(const TempTree& tree, std::string_view rel, std::string_view release) {
+// A Java home below the tree: "release" with the given text and the record's Java file.
+fs::path make_home(const TempTree& tree, std::string_view rel, std::string_view release,
+                   const platform::GamePlatform& host = windows) {
   tree.write(std::string(rel) + "/release", release);
-  tree.write(std::string(rel) + "/bin/java.exe", "#!/bin/sh\n");
+  tree.write(std::string(rel) + "/" + std::string(host.java_exe), "#!/bin/sh\n");
   return tree.root() / fs::path(std::string(rel));
 }
 
-std::string runtime_rel(std::string_view installation) {
-  return std::string(installation) + "/" + std::string(launcher_runtime_rel);
+std::string runtime_rel(std::string_view installation, const platform::GamePlatform& host = windows) {
+  return std::string(installation) + "/" + launcher_runtime_rel(host);
 }
 
 TEST(JavaRelease, Java25X64Table) {
@@ -91,9 +96,9 @@ TEST(FindJava25Home, FirstCompleteHomeWins) {
   tree.write("g/release", "JAVA_VERSION=\"25\"\nOS_ARCH=\"\xff\"\n");
 
   const std::vector<fs::path> candidates{wrong_arch, tree.root() / "b", tree.root() / "c", no_release, good, later};
-  EXPECT_EQ(find_java25_home(candidates), good);
-  EXPECT_EQ(find_java25_home(std::vector<fs::path>{tree.root() / "g"}), std::nullopt) << "not UTF-8";
-  EXPECT_EQ(find_java25_home(std::vector<fs::path>{}), std::nullopt);
+  EXPECT_EQ(find_java25_home(candidates, windows), good);
+  EXPECT_EQ(find_java25_home(std::vector<fs::path>{tree.root() / "g"}, windows), std::nullopt) << "not UTF-8";
+  EXPECT_EQ(find_java25_home(std::vector<fs::path>{}, windows), std::nullopt);
 }
 
 TEST(LauncherRuntimeDirs, JoinsEachInstallationAndDropsRefusedOnes) {
@@ -101,10 +106,12 @@ TEST(LauncherRuntimeDirs, JoinsEachInstallationAndDropsRefusedOnes) {
   fs::create_directories(tree.root() / "real");
   fs::create_directory_symlink(tree.root() / "real", tree.root() / "link");
   const auto dirs = launcher_runtime_dirs(
-      std::vector<fs::path>{tree.root() / "one", tree.root() / "link", tree.root() / "two"});
+      std::vector<fs::path>{tree.root() / "one", tree.root() / "link", tree.root() / "two"}, windows);
   ASSERT_EQ(dirs.size(), 2u);
   EXPECT_EQ(dirs[0], tree.root() / "one/runtime/java-runtime-epsilon/windows-x64/java-runtime-epsilon");
   EXPECT_EQ(dirs[1], tree.root() / "two/runtime/java-runtime-epsilon/windows-x64/java-runtime-epsilon");
+  EXPECT_EQ(launcher_runtime_dirs(std::vector<fs::path>{tree.root() / "one"}, linux_host),
+            std::vector<fs::path>{tree.root() / "one/runtime/java-runtime-epsilon/linux/java-runtime-epsilon"});
 }
 
 TEST(MinecraftDir, Table) {
@@ -129,7 +136,7 @@ TEST(MinecraftDir, Table) {
        std::unexpected("Symbolický odkaz v instalační cestě")},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(minecraft_dir(env_of(c.env)), c.expected) << c.name;
+    EXPECT_EQ(minecraft_dir(env_of(c.env), windows), c.expected) << c.name;
   }
 }
 
@@ -141,7 +148,7 @@ struct LauncherTree {
   std::string x86 = (tree.root() / "PF86").string();
   std::string pf = (tree.root() / "PF").string();
   std::string minecraft_rel = "Roaming/.minecraft";
-  std::string store_rel = "Local/" + std::string(store_launcher_rel);
+  std::string store_rel = "Local/Packages/Microsoft.4297127D64EC6_8wekyb3d8bbwe/LocalCache/Local";
   std::string x86_rel = "PF86/Minecraft Launcher";
   std::string pf_rel = "PF/Minecraft Launcher";
 
@@ -181,7 +188,7 @@ TEST(FindLauncherJava, SearchOrder) {
     }
     auto env = layout.env();
     c.env_change(env, layout);
-    const auto found = find_launcher_java(layout.minecraft(), env_of(env));
+    const auto found = find_launcher_java(layout.minecraft(), env_of(env), windows);
     if (c.expected) {
       EXPECT_EQ(found, layout.tree.root() / runtime_rel(*c.expected)) << c.name;
     } else {
@@ -195,22 +202,22 @@ TEST(FindLauncherJava, JavaHomeIsTheLastCandidate) {
   const auto java_home = make_home(layout.tree, "jdk25", java25_release);
   auto env = layout.env();
   env["JAVA_HOME"] = java_home.string();
-  EXPECT_EQ(find_launcher_java(layout.minecraft(), env_of(env)), java_home);
+  EXPECT_EQ(find_launcher_java(layout.minecraft(), env_of(env), windows), java_home);
 
   const auto launcher = make_home(layout.tree, runtime_rel(layout.pf_rel), java25_release);
-  EXPECT_EQ(find_launcher_java(layout.minecraft(), env_of(env)), launcher);
+  EXPECT_EQ(find_launcher_java(layout.minecraft(), env_of(env), windows), launcher);
 
   env["JAVA_HOME"] = "jdk25";
   fs::remove_all(launcher);
-  EXPECT_EQ(find_launcher_java(layout.minecraft(), env_of(env)), std::nullopt) << "relative JAVA_HOME";
+  EXPECT_EQ(find_launcher_java(layout.minecraft(), env_of(env), windows), std::nullopt) << "relative JAVA_HOME";
 }
 
 TEST(FindLauncherJavaExe, ExeOfTheFoundHomeOrNone) {
   LauncherTree layout;
-  EXPECT_EQ(find_launcher_java_exe(env_of({})), std::nullopt) << "no APPDATA";
-  EXPECT_EQ(find_launcher_java_exe(env_of(layout.env())), std::nullopt) << "nothing installed";
+  EXPECT_EQ(find_launcher_java_exe(env_of({}), windows), std::nullopt) << "no APPDATA";
+  EXPECT_EQ(find_launcher_java_exe(env_of(layout.env()), windows), std::nullopt) << "nothing installed";
   const auto home = make_home(layout.tree, runtime_rel(layout.minecraft_rel), java25_release);
-  EXPECT_EQ(find_launcher_java_exe(env_of(layout.env())), home / "bin/java.exe");
+  EXPECT_EQ(find_launcher_java_exe(env_of(layout.env()), windows), home / "bin/java.exe");
 }
 
 TEST(InspectJava, RecordOrNone) {
@@ -245,13 +252,14 @@ TEST(SelectStatusJava, SearchOrder) {
   const auto root = tree.root() / "runtime";
   auto env = layout.env();
 
-  EXPECT_EQ(select_status_java(root, env_of(env)), std::nullopt) << "nothing anywhere";
+  EXPECT_EQ(select_status_java(root, env_of(env), windows), std::nullopt) << "nothing anywhere";
 
   // PATH: a relative entry is skipped, the absolute folder is reported.
   tree.write("bin/java.exe", "");
   tree.write("tools/java.exe", "");
-  env["PATH"] = "bin:" + (tree.root() / "missing").string() + ":" + (tree.root() / "tools").string();
-  auto found = select_status_java(root, env_of(env));
+  // The Windows rule separates PATH entries with ';' (double quotes may hold one).
+  env["PATH"] = "bin;" + (tree.root() / "missing").string() + ";\"" + (tree.root() / "tools").string() + "\"";
+  auto found = select_status_java(root, env_of(env), windows);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->path, fs::canonical(tree.root() / "tools/java.exe").string());
   EXPECT_EQ(found->source, "PATH");
@@ -259,26 +267,26 @@ TEST(SelectStatusJava, SearchOrder) {
   // JAVA_HOME of another Java comes before PATH and is not the launcher's.
   const auto java17 = make_home(tree, "jdk17", "JAVA_VERSION=\"17.0.2\"\nOS_ARCH=\"x86_64\"\n");
   env["JAVA_HOME"] = java17.string();
-  found = select_status_java(root, env_of(env));
+  found = select_status_java(root, env_of(env), windows);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->source, "JAVA_HOME");
   EXPECT_EQ(found->version, std::optional<std::string>("17.0.2"));
 
   // The managed runtime comes before JAVA_HOME; the older layout before the plain one.
   make_home(tree, "runtime/java", "JAVA_VERSION=\"25.0.1\"\n");
-  found = select_status_java(root, env_of(env));
+  found = select_status_java(root, env_of(env), windows);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->source, "managed");
   EXPECT_EQ(found->path, fs::canonical(root / "java/bin/java.exe").string());
   tree.write("runtime/java/temurin-21/Contents/Home/bin/java.exe", "");
-  found = select_status_java(root, env_of(env));
+  found = select_status_java(root, env_of(env), windows);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->path, fs::canonical(root / "java/temurin-21/Contents/Home/bin/java.exe").string());
 
   // A 64-bit Java 25 at JAVA_HOME is the launcher's: it passes before the managed one.
   const auto java25 = make_home(tree, "jdk25", java25_release);
   env["JAVA_HOME"] = java25.string();
-  found = select_status_java(root, env_of(env));
+  found = select_status_java(root, env_of(env), windows);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->source, "Minecraft Launcher");
   EXPECT_EQ(found->path, fs::canonical(java25 / "bin/java.exe").string());
@@ -288,15 +296,100 @@ TEST(SelectStatusJava, SearchOrder) {
 TEST(SelectStatusJava, LinkedMinecraftFolderFallsThroughToManaged) {
   LauncherTree layout;
   const auto& tree = layout.tree;
-  make_home(tree, "elsewhere/" + std::string(launcher_runtime_rel), java25_release);
+  make_home(tree, "elsewhere/" + launcher_runtime_rel(windows), java25_release);
   fs::create_directories(tree.root() / "Roaming");
   fs::create_directory_symlink(tree.root() / "elsewhere", layout.minecraft());
   make_home(tree, "runtime/java", "JAVA_VERSION=\"25.0.1\"\n");
   auto env = layout.env();
-  EXPECT_EQ(find_launcher_java_exe(env_of(env)), std::nullopt);
-  const auto found = select_status_java(tree.root() / "runtime", env_of(env));
+  EXPECT_EQ(find_launcher_java_exe(env_of(env), windows), std::nullopt);
+  const auto found = select_status_java(tree.root() / "runtime", env_of(env), windows);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->source, "managed");
+}
+
+// Linux: ~/.minecraft through HOME, the "linux" runtime folder, bin/java.
+TEST(MinecraftDir, LinuxTable) {
+  TempTree tree;
+  fs::create_directories(tree.root() / "elsewhere");
+  fs::create_directories(tree.root() / "linked");
+  fs::create_directory_symlink(tree.root() / "elsewhere", tree.root() / "linked/.minecraft");
+  struct Case {
+    const char* name;
+    EnvMap env;
+    std::expected<fs::path, std::string> expected;
+  };
+  const auto root = tree.root().string();
+  const Case cases[] = {
+      {"HOME unset", {{"APPDATA", root}}, std::unexpected("The home folder (HOME) is unavailable.")},
+      {"HOME relative", {{"HOME", "home/me"}}, std::unexpected("Invalid home folder (HOME).")},
+      {"HOME empty", {{"HOME", ""}}, std::unexpected("Invalid home folder (HOME).")},
+      {"absolute", {{"HOME", root}}, tree.root() / ".minecraft"},
+      {"link at .minecraft", {{"HOME", root + "/linked"}}, std::unexpected("Symbolický odkaz v instalační cestě")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(minecraft_dir(env_of(c.env), linux_host), c.expected) << c.name;
+  }
+}
+
+TEST(FindLauncherJava, LinuxSearchesTheGameFolderThenJavaHome) {
+  TempTree tree;
+  const fs::path minecraft = tree.root() / "home/.minecraft";
+  EnvMap env{{"HOME", (tree.root() / "home").string()}};
+  // A Windows runtime folder, or a home with only bin/java.exe, is no Linux Java.
+  make_home(tree, runtime_rel("home/.minecraft", windows), java25_release, windows);
+  make_home(tree, runtime_rel("home/.minecraft", linux_host), java25_release, windows);
+  EXPECT_EQ(find_launcher_java_exe(env_of(env), linux_host), std::nullopt);
+
+  const auto java_home = make_home(tree, "jdk25", java25_release, linux_host);
+  env["JAVA_HOME"] = java_home.string();
+  EXPECT_EQ(find_launcher_java(minecraft, env_of(env), linux_host), java_home);
+  EXPECT_EQ(find_launcher_java_exe(env_of(env), linux_host), java_home / "bin/java");
+
+  const auto launcher = make_home(tree, runtime_rel("home/.minecraft", linux_host), java25_release, linux_host);
+  EXPECT_EQ(find_launcher_java_exe(env_of(env), linux_host), launcher / "bin/java");
+  EXPECT_EQ(find_launcher_java_exe(env_of({{"JAVA_HOME", java_home.string()}}), linux_host), std::nullopt)
+      << "without HOME there is no launcher folder";
+}
+
+// A Java executable that is a link is refused like any link below a home.
+TEST(FindJava25Home, LinuxExecutableThatIsALinkIsRefused) {
+  TempTree tree;
+  const auto real = make_home(tree, "real", java25_release, linux_host);
+  tree.write("linked/release", java25_release);
+  fs::create_directories(tree.root() / "linked/bin");
+  fs::create_symlink(real / "bin/java", tree.root() / "linked/bin/java");
+  EXPECT_EQ(find_java25_home(std::vector<fs::path>{tree.root() / "linked", real}, linux_host), real);
+}
+
+TEST(SelectStatusJava, LinuxNamesAndJavaHome) {
+  TempTree tree;
+  const auto root = tree.root() / "runtime";
+  EnvMap env{{"HOME", (tree.root() / "home").string()}};
+  tree.write("tools/java.exe", "");
+  tree.write("tools2/java", "");
+  env["PATH"] = (tree.root() / "tools").string() + ":" + (tree.root() / "tools2").string();
+  auto found = select_status_java(root, env_of(env), linux_host);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->path, fs::canonical(tree.root() / "tools2/java").string());
+  EXPECT_EQ(found->source, "PATH");
+
+  make_home(tree, "runtime/java", "JAVA_VERSION=\"25.0.1\"\n", linux_host);
+  found = select_status_java(root, env_of(env), linux_host);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->source, "managed");
+  EXPECT_EQ(found->path, fs::canonical(root / "java/bin/java").string());
+
+  // A 64-bit Java 25 at JAVA_HOME: the launcher's with HOME set, JAVA_HOME's without.
+  const auto java25 = make_home(tree, "jdk25", java25_release, linux_host);
+  env["JAVA_HOME"] = java25.string();
+  found = select_status_java(root, env_of(env), linux_host);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, (JavaInfo{fs::canonical(java25 / "bin/java").string(), "25.0.1", "Minecraft Launcher"}));
+  fs::remove_all(root);
+  env.erase("HOME");
+  found = select_status_java(root, env_of(env), linux_host);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, (JavaInfo{fs::canonical(java25 / "bin/java").string(), "25.0.1", "JAVA_HOME"}));
 }
 
 }  // namespace

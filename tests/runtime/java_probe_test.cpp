@@ -85,13 +85,13 @@ TEST_F(JavaProbeTest, ArgumentsWorkingFolderAndEnvironment) {
       << probe->output;
   EXPECT_NE(probe->output.find("[-Xms256m]\n[-Xmx4096m]\n[-XshowSettings:vm]\n[-version]\n"), std::string::npos)
       << probe->output;
-  EXPECT_EQ(probe->output.find("APPDATA="), std::string::npos) << "a cleared environment";
+  EXPECT_EQ(probe->output.find("JAVA_HOME="), std::string::npos) << "a cleared environment";
 }
 
 TEST_F(JavaProbeTest, ProfileAndPlanTextsComeFirst) {
   machine().tree.write(machine().profile_rel() + "/mods/poltaru-world-map-0.1.5.jar", "altered");
   EXPECT_EQ(run_java_probe(root(), probe_settings()),
-            std::unexpected(std::string("Install the POLTARU 26.3 mod pack in %APPDATA%\\.minecraft\\poltaru-26.3.")));
+            std::unexpected(std::string("Install the POLTARU 26.3 mod pack in ~/.minecraft/poltaru-26.3.")));
 
   const auto fresh = fresh_machine();
   ASSERT_TRUE(write_settings_file(fresh->root(), Settings{8704}));

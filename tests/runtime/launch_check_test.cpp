@@ -53,7 +53,7 @@ TEST_F(LaunchCheckTest, ProfileRefusals) {
     std::function<void(const vesk::testing::InstalledMachine&, InstalledProfileSettings&)> change;
     std::string profile_error;
   };
-  const std::string install_pack = "Install the POLTARU 26.3 mod pack in %APPDATA%\\.minecraft\\poltaru-26.3.";
+  const std::string install_pack = "Install the POLTARU 26.3 mod pack in ~/.minecraft/poltaru-26.3.";
   const std::string run_once = "Run the POLTARU Fabric 26.3 profile once in Minecraft Launcher.";
   const std::vector<Case> cases = {
       {"world-map jar altered",
@@ -91,9 +91,21 @@ TEST_F(LaunchCheckTest, ProfileRefusals) {
          t.tree.write(t.runtime_home_rel() + "/release", "JAVA_VERSION=\"21.0.5\"\nOS_ARCH=\"x86_64\"\n");
        },
        run_once},
-      {"no APPDATA",
+      {"no HOME",
        [](const vesk::testing::InstalledMachine&, InstalledProfileSettings& s) { s.env = vesk::testing::env_of({}); },
-       "Windows AppData is unavailable."},
+       "The home folder (HOME) is unavailable."},
+      {"relative HOME",
+       [](const vesk::testing::InstalledMachine&, InstalledProfileSettings& s) {
+         s.env = vesk::testing::env_of({{"HOME", "user"}});
+       },
+       "Invalid home folder (HOME)."},
+      {"launcher Java is a link",
+       [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) {
+         const auto exe = t.java_exe();
+         fs::rename(exe, exe.parent_path() / "java-real");
+         fs::create_symlink(exe.parent_path() / "java-real", exe);
+       },
+       run_once},
       {"profile folder is a link",
        [](const vesk::testing::InstalledMachine& t, InstalledProfileSettings&) {
          fs::rename(t.minecraft() / "poltaru-26.3", t.tree.root() / "moved");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base64.hpp"
+#include "common/ed25519_point.hpp"
 #include "core_api_fixture.hpp"
 #include "routines/error_text.hpp"
 #include "runtime/launch_signature.hpp"
@@ -283,6 +284,35 @@ TEST_F(LaunchDocument, SignatureChecks) {
   EXPECT_EQ(verify_launch_signature(document, signature), std::unexpected(bad))
       << "the placeholder key verifies nothing";
   EXPECT_EQ(verify_launch_signature(document, signature, "AAAA"), std::unexpected(bad)) << "3-byte key";
+}
+
+TEST_F(LaunchDocument, TheNeutralForgeryPassesNoKeyOfSmallOrder) {
+  // R = the neutral point and S = 0 satisfies the check for a small-order key whenever the
+  // message's hash kills it: about a quarter of all documents for the all-zero key.
+  const std::string forgery = base64_encode(std::vector<std::uint8_t>{
+      1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const std::string zero_key = base64_encode(std::vector<std::uint8_t>(32, 0));
+  auto options_with_zero_key = options();
+  options_with_zero_key.public_key = zero_key;
+  for (int i = 0; i < 32; ++i) {
+    auto manifest = vanilla_manifest();
+    manifest["host"] = "evil.example";
+    manifest["expiresAt"] = now_ms + 1000 + i;
+    const auto document = manifest.dump();
+    EXPECT_EQ(verify_launch_signature(document, forgery, zero_key),
+              std::unexpected(std::string("Invalid Wendrel manifest signature")))
+        << document;
+    serve("wendrel-1", ordered_json{{"document", document}, {"signature", forgery}}.dump());
+    EXPECT_EQ(fetch_launch_document(client_, token, "wendrel-1", options_with_zero_key),
+              std::unexpected(std::string("Invalid Wendrel manifest signature")))
+        << document;
+    EXPECT_FALSE(verify_launch_signature(document, forgery)) << "the build's key: " << document;
+  }
+  // The build's key is a point of large order, as a real key is.
+  const auto built_key = base64_decode(deployment::launch_document_key);
+  ASSERT_TRUE(built_key);
+  EXPECT_EQ(classify_ed25519_point(*built_key), Ed25519PointKind::usable);
 }
 
 TEST_F(LaunchDocument, MissingAnswerMembers) {

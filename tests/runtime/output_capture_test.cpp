@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/utf8.hpp"
 #include "runtime/child_helpers.hpp"
 #include "support/temp_tree.hpp"
 
@@ -93,26 +96,91 @@ TEST_F(OutputPumpTest, LinesReachTheLogMaskedAndDecoded) {
   }
 }
 
-TEST_F(OutputPumpTest, CapIsCheckedBeforeEachLine) {
+TEST_F(OutputPumpTest, ALineIsWrittenUpToTheRoomBelowTheCap) {
   struct Case {
     const char* name;
     std::uint64_t initial_size;
-    bool written;
-  };
-  const Case cases[] = {
-      {"one byte below the cap: the whole line", game_log_cap_bytes - 1, true},
-      {"at the cap", game_log_cap_bytes, false},
-      {"over the cap", game_log_cap_bytes + 10, false},
+    std::string input;
+    std::string appended;
   };
   const std::string line = std::string(100, 'z') + "\n";
+  const std::string euro = "\xe2\x82\xac";  // three bytes
+  const Case cases[] = {
+      {"one byte below the cap: one byte of the line", game_log_cap_bytes - 1, line + line, "z"},
+      {"room for exactly one line", game_log_cap_bytes - line.size(), line + line, line},
+      {"room for a line and a half", game_log_cap_bytes - 151, line + line + line, line + std::string(50, 'z')},
+      {"a character is never cut", game_log_cap_bytes - 2, euro + "\n", ""},
+      {"a character that fits", game_log_cap_bytes - 4, "a" + euro + euro + "\n", "a" + euro},
+      {"at the cap", game_log_cap_bytes, line + line, ""},
+      {"over the cap", game_log_cap_bytes + 10, line + line, ""},
+  };
   for (const Case& c : cases) {
     std::filesystem::remove(log_path);
     auto log = open_log();
     ASSERT_EQ(::truncate(log_path.c_str(), static_cast<off_t>(c.initial_size)), 0);
-    pump(line + line, log);
-    const std::uint64_t expected = c.initial_size + (c.written ? line.size() : 0);
-    EXPECT_EQ(std::filesystem::file_size(log_path), expected) << c.name;
+    pump(c.input, log);
+    EXPECT_EQ(std::filesystem::file_size(log_path), c.initial_size + c.appended.size()) << c.name;
+    const std::string text = TempTree::read(log_path);
+    EXPECT_EQ(text.substr(std::min<std::size_t>(text.size(), c.initial_size)), c.appended) << c.name;
   }
+}
+
+// Resident memory of this process in bytes.
+std::uint64_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages_total = 0;
+  std::uint64_t pages_resident = 0;
+  statm >> pages_total >> pages_resident;
+  return pages_resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(OutputPumpTest, EndlessLinesKeepMemoryAndTheLogBounded) {
+  struct Case {
+    const char* name;
+    char fill;
+    std::uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"64 MiB without a line feed", 'x', 64ull << 20},
+      {"16 MB of carriage returns only", '\r', 16'000'000},
+  };
+  const std::string block(1 << 20, 'x');
+  for (const Case& c : cases) {
+    std::filesystem::remove(log_path);
+    auto log = open_log();
+    std::string piece(block.size(), c.fill);
+    // A token that cannot occur keeps the masking path busy without matching.
+    auto token = std::make_shared<const std::string>("tok-" + std::string(60, 'q'));
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const std::uint64_t before = resident_bytes();
+    std::uint64_t peak = before;
+    std::thread reader([&] { pump_game_output(fds[0], log, token); });
+    for (std::uint64_t sent = 0; sent < c.bytes;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), c.bytes - sent));
+      const ssize_t n = ::write(fds[1], piece.data(), want);
+      ASSERT_GT(n, 0) << c.name;
+      sent += static_cast<std::uint64_t>(n);
+      peak = std::max(peak, resident_bytes());
+    }
+    ::close(fds[1]);
+    reader.join();
+    peak = std::max(peak, resident_bytes());
+    EXPECT_LT(peak - before, 4u << 20) << c.name << ": resident memory grew by " << (peak - before);
+    EXPECT_EQ(std::filesystem::file_size(log_path), game_log_cap_bytes) << c.name;
+  }
+}
+
+TEST_F(OutputPumpTest, LongLinesAndTokensAcrossPiecesMatchTheWholeLineForm) {
+  // The line is handled in pieces; the log must read as if it had been masked and decoded whole.
+  const std::string token = "tok-" + std::string(5000, 'T');
+  std::string input;
+  for (int i = 0; i < 40; ++i) {
+    input += std::string(static_cast<std::size_t>(997 * i % 9000), 'a') + token + "\xe2\x82" + "\xac" + "\xf0\x9f";
+  }
+  input += "\n" + std::string(70000, 'b') + token.substr(0, 4999) + "\xc3";
+  pump(input, open_log(), token);
+  EXPECT_EQ(TempTree::read(log_path), redact_secret(decode_utf8_lossy(input), token));
 }
 
 TEST_F(OutputPumpTest, TwoReadersWriteWholeLines) {

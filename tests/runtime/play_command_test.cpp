@@ -1,6 +1,6 @@
 // The play command end to end: a stand-in Core API over plain HTTP on loopback, the
 // installer's fixture world for Java, the game and the mods, and a Java runtime whose
-// java.exe starts the fake java, which records how the game was started.
+// Java executable starts the fake java, which records how the game was started.
 #include "runtime/play_command.hpp"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ class PlayTest : public install::testing::WorldTest {
     options_.pack_source.core_api_origin = core_->origin();
     options_.pack_source.policy.mod_cdn_host = cdn_host;
     // A machine without the official launcher's profile.
-    options_.installed_profile.env = vesk::testing::env_of({{"APPDATA", (tree_.root() / "Roaming").string()}});
+    options_.installed_profile.env = vesk::testing::env_of({{"HOME", (tree_.root() / "home").string()}});
     options_.env = vesk::testing::env_of({});
     options_.store = GameSessionStore::make(SessionOptions{.window_closer = std::make_shared<TerminatingCloser>()});
 
@@ -125,7 +125,7 @@ class PlayTest : public install::testing::WorldTest {
     EXPECT_TRUE(vesk::testing::wait_until([&] { return routines::runtime_busy_flag().load() == 0; }));
   }
 
-  // A Java 25 runtime of its own index in the world: its java.exe runs the fake java.
+  // A Java 25 runtime of its own index in the world: its Java executable runs the fake java.
   std::string add_fake_java_runtime() {
     const std::string script = "#!/bin/sh\nexec '" + std::string(VESK_FAKE_JAVA) + "' \"$@\"\n";
     nlohmann::json files = nlohmann::json::object();
@@ -134,7 +134,7 @@ class PlayTest : public install::testing::WorldTest {
       const auto raw = world().add_file("piston-data.mojang.com", "/v1/objects/fake-java/" + name, body);
       files[name] = {{"type", "file"}, {"executable", executable}, {"downloads", {{"raw", raw}}}};
     };
-    file("bin/java.exe", script, true);
+    file(std::string(platform::game_platform().java_exe), script, true);
     file("release", "JAVA_VERSION=\"25.0.1\"\n", false);
     const std::string manifest = nlohmann::json{{"files", files}}.dump(2);
     const std::string sha1 = *digest_hex(DigestKind::sha1, manifest);
@@ -142,7 +142,8 @@ class PlayTest : public install::testing::WorldTest {
     const std::string segment = *digest_hex(DigestKind::sha1, "play test runtime index");
     nlohmann::json build = {{"version", {{"name", "25.0.1"}}}, {"manifest", entry}};
     nlohmann::json index;
-    index["windows-x64"]["java-runtime-epsilon"] = nlohmann::json::array({build});
+    index[std::string(platform::game_platform().java_runtime_key)]["java-runtime-epsilon"] = nlohmann::json::array(
+        {build});
     world().add_json("piston-meta.mojang.com", "/v1/products/java-runtime/" + segment + "/all.json", index);
     return segment;
   }
@@ -317,7 +318,7 @@ TEST_F(PlayTest, RoadsWithoutAGame) {
       {"malformed slug", {token, true, false, "Bad"}, "Invalid server selection", {}},
       {"installed profile missing",
        {token, true, false, std::nullopt},
-       "Install the POLTARU 26.3 mod pack in %APPDATA%\\.minecraft\\poltaru-26.3.",
+       "Install the POLTARU 26.3 mod pack in ~/.minecraft/poltaru-26.3.",
        {"GET /api/v1/game/release"}},
   };
   for (const auto& c : cases) {
@@ -361,7 +362,7 @@ TEST_F(PlayTest, ReleaseGate) {
   other_version["installedProfile"]["minecraftVersion"] = "26.2";
   const std::string refused = "Spuštění profilu POLTARU 26.3 není v Core API povolené.";
   const std::string unverifiable = "Herní vydání nelze ověřit.";
-  const std::string profile_missing = "Install the POLTARU 26.3 mod pack in %APPDATA%\\.minecraft\\poltaru-26.3.";
+  const std::string profile_missing = "Install the POLTARU 26.3 mod pack in ~/.minecraft/poltaru-26.3.";
   const std::vector<Case> cases = {
       {"managed: flag missing", true, 200, without("/managedCindral"), refused},
       {"managed: flag false", true, 200, managed_off.dump(), refused},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -53,8 +55,8 @@ TEST(RuntimeStatus, AFreshMachineBeforeTheRootExists) {
   RecordingDisk disk;
   const RuntimeStatus status = collect_runtime_status(root, isolated(disk));
 
-  EXPECT_EQ(status, (RuntimeStatus{.os = std::string(status_os),
-                                   .arch = std::string(status_arch),
+  EXPECT_EQ(status, (RuntimeStatus{.os = "linux",
+                                   .arch = "x86_64",
                                    .root = root.string(),
                                    .prepared = false,
                                    .java = std::nullopt,
@@ -68,13 +70,56 @@ TEST(RuntimeStatus, AFreshMachineBeforeTheRootExists) {
   EXPECT_FALSE(fs::exists(root)) << "the status writes nothing";
 }
 
-TEST(RuntimeStatus, TheBuildTargetNames) {
-#if defined(__linux__) && defined(__x86_64__)
-  EXPECT_EQ(status_os, "linux");
-  EXPECT_EQ(status_arch, "x86_64");
-#else
-  GTEST_SKIP() << "names checked on 64-bit x86 Linux";
-#endif
+TEST(RuntimeStatus, TheNamesAreTheGamePlatforms) {
+  RecordingDisk disk;
+  RuntimeStatusSources sources = isolated(disk);
+  sources.game_platform = platform::windows_game_platform();
+  const RuntimeStatus status = collect_runtime_status(fs::path("/nonexistent/r"), sources);
+  EXPECT_EQ(status.os, "windows");
+  EXPECT_EQ(status.arch, "x86_64");
+}
+
+// With this machine's variables and no test sources at all: a Java 25 home in JAVA_HOME
+// (a fake one, its java a script running this machine's Java) is the Java the status shows.
+TEST(RuntimeStatus, AJava25InJavaHomeOnThisMachine) {
+  const auto machine = vesk::testing::machine_java();
+  if (!machine) GTEST_SKIP() << "no java on PATH";
+  TempTree tree;
+  tree.write("jdk-25/release", "IMPLEMENTOR=\"Fixture\"\nJAVA_VERSION=\"25.0.1\"\nOS_ARCH=\"x86_64\"\n");
+  const auto java = tree.write("jdk-25/bin/java", "#!/bin/sh\nexec '" + machine->string() + "' \"$@\"\n");
+  fs::permissions(java, fs::perms::owner_all);
+  // The variables are put back afterwards for the tests that follow in the same process.
+  struct Restore {
+    std::optional<std::string> java_home = platform::process_env("JAVA_HOME");
+    std::optional<std::string> home = platform::process_env("HOME");
+    static void put(const char* name, const std::optional<std::string>& value) {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+    ~Restore() {
+      put("JAVA_HOME", java_home);
+      put("HOME", home);
+    }
+  } restore;
+  ASSERT_EQ(::setenv("JAVA_HOME", (tree.root() / "jdk-25").c_str(), 1), 0);
+  ASSERT_EQ(::setenv("HOME", (tree.root() / "home").c_str(), 1), 0);
+  const RuntimeStatus status = collect_runtime_status(tree.root() / "runtime");
+  ASSERT_TRUE(status.java);
+  EXPECT_EQ(*status.java, (JavaInfo{fs::canonical(java).string(), "25.0.1", "Minecraft Launcher"}));
+  EXPECT_FALSE(status.managed_java);
+  EXPECT_EQ(status.os, "linux");
+  const auto json = runtime_status_json(status);
+  EXPECT_EQ(json["java"]["version"], "25.0.1");
+
+  // Without HOME there is no launcher folder; the same home is shown as JAVA_HOME's.
+  ASSERT_EQ(::unsetenv("HOME"), 0);
+  const RuntimeStatus without_home = collect_runtime_status(tree.root() / "runtime");
+  ASSERT_TRUE(without_home.java);
+  EXPECT_EQ(without_home.java->source, "JAVA_HOME");
+  EXPECT_EQ(without_home.java->version, std::optional<std::string>("25.0.1"));
 }
 
 TEST(RuntimeStatus, FreeBytesFollowTheNearestFolderAndFailuresAreNull) {
@@ -113,11 +158,11 @@ TEST(RuntimeStatus, TheRealQueryAnswersForTheTemporaryFolder) {
 }
 
 TEST(RuntimeStatus, RecordIsCompactWithTheElevenKeysInOrder) {
-  RuntimeStatus status{.os = "windows",
+  RuntimeStatus status{.os = "linux",
                        .arch = "x86_64",
-                       .root = "C:/r",
+                       .root = "/r",
                        .prepared = true,
-                       .java = JavaInfo{"/j/bin/java.exe", std::nullopt, "managed"},
+                       .java = JavaInfo{"/j/bin/java", std::nullopt, "managed"},
                        .managed_java = true,
                        .free_bytes = std::nullopt,
                        .ram_mb = 8704,
@@ -125,8 +170,8 @@ TEST(RuntimeStatus, RecordIsCompactWithTheElevenKeysInOrder) {
                        .cindral_profile_ready = false,
                        .managed_cindral_ready = true};
   EXPECT_EQ(runtime_status_json(status).dump(),
-            R"({"os":"windows","arch":"x86_64","root":"C:/r","prepared":true,)"
-            R"("java":{"path":"/j/bin/java.exe","version":null,"source":"managed"},"managedJava":true,)"
+            R"({"os":"linux","arch":"x86_64","root":"/r","prepared":true,)"
+            R"("java":{"path":"/j/bin/java","version":null,"source":"managed"},"managedJava":true,)"
             R"("freeBytes":null,"ramMb":8704,"installedVersion":"1.0.4","cindralProfileReady":false,)"
             R"("managedCindralReady":true})");
   status.java.reset();
@@ -158,19 +203,19 @@ TEST(RuntimeStatus, JavaSourcesAndTheManagedMark) {
       {"JAVA_HOME with Java 17",
        [](const TempTree& t) {
          t.write("jdk17/release", "JAVA_VERSION=\"17.0.9\"\n");
-         t.write("jdk17/bin/java.exe", "#!/bin/sh\n");
+         t.write("jdk17/bin/java", "#!/bin/sh\n");
        },
        true, "JAVA_HOME", false},
       {"managed java below the root",
        [](const TempTree& t) {
          t.write("runtime/java/release", "JAVA_VERSION=\"25.0.1\"\n");
-         t.write("runtime/java/bin/java.exe", "#!/bin/sh\n");
+         t.write("runtime/java/bin/java", "#!/bin/sh\n");
        },
        false, "managed", true},
       {"managed java wins over JAVA_HOME",
        [](const TempTree& t) {
-         t.write("runtime/java/bin/java.exe", "#!/bin/sh\n");
-         t.write("jdk17/bin/java.exe", "#!/bin/sh\n");
+         t.write("runtime/java/bin/java", "#!/bin/sh\n");
+         t.write("jdk17/bin/java", "#!/bin/sh\n");
        },
        true, "managed", true},
   };

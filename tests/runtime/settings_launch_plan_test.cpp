@@ -24,7 +24,7 @@ TEST(SettingsLaunchPlan, StoredValuesAboveTheLaunchLimitAreRefusedBeforeGameFile
   for (const auto& c : cases) {
     TempTree tree;
     ASSERT_TRUE(write_settings_file(tree.root(), Settings{c.stored}));
-    tree.write("java/bin/java.exe", "#!/bin/sh\n");
+    tree.write("java/bin/java", "#!/bin/sh\n");
     tree.write("java/release", "JAVA_VERSION=\"25.0.1\"\n");
     const auto plan = install::build_launch_plan(install::LaunchPlanRequest{
         .ram_mb = load_ram_setting(tree.root()),

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/game_platform.hpp"
 #include "platform/scripted_window_closer.hpp"
 #include "routines/runtime_busy.hpp"
 #include "runtime/child_helpers.hpp"
@@ -28,17 +29,18 @@ class TestSessionTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(routines::runtime_busy_flag().load(), 0);
     TempTree::write_at(java_home / "release", "JAVA_VERSION=\"25.0.1\"\nOS_ARCH=\"amd64\"\n");
-    std::filesystem::create_directories(tree.root() / "appdata");
+    std::filesystem::create_directories(tree.root() / "home");
   }
   void TearDown() override {
     (void)stop_game_session(*store);
     routines::release_runtime_busy();
   }
 
-  // java.exe of the Java home is a script running `command` with the JVM's arguments.
+  // The Java executable of the Java home is a script running `command` with the JVM's arguments.
   void java_exe_runs(const std::string& command) {
-    TempTree::write_at(java_home / "bin/java.exe", "#!/bin/sh\nexec " + command + " \"$@\"\n");
-    std::filesystem::permissions(java_home / "bin/java.exe", std::filesystem::perms::owner_all);
+    const auto exe = java_home / platform::game_platform().java_exe;
+    TempTree::write_at(exe, "#!/bin/sh\nexec " + command + " \"$@\"\n");
+    std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
   }
 
   bool use_machine_java() {
@@ -64,7 +66,7 @@ class TestSessionTest : public ::testing::Test {
   std::filesystem::path root = tree.root() / "poltaru-runtime";
   std::filesystem::path java_home = tree.root() / "jhome";
   platform::EnvLookup env = vesk::testing::env_of(
-      {{"APPDATA", (tree.root() / "appdata").string()}, {"JAVA_HOME", java_home.string()}, {"HOME", "/home/p"}});
+      {{"JAVA_HOME", java_home.string()}, {"HOME", (tree.root() / "home").string()}});
   std::shared_ptr<GameSessionStore> store = GameSessionStore::make(options());
 };
 
@@ -178,7 +180,12 @@ TEST_F(TestSessionTest, RefusalsGiveTheFlagBack) {
        case_root, "Neplatná uložená RAM"},
       {"no launcher Java",
        [&] {
-         env = vesk::testing::env_of({{"APPDATA", (tree.root() / "appdata").string()}});
+         env = vesk::testing::env_of({{"HOME", (tree.root() / "home").string()}});
+       },
+       case_root, "Install the Minecraft Java runtime first."},
+      {"no HOME",
+       [&] {
+         env = vesk::testing::env_of({{"JAVA_HOME", java_home.string()}});
        },
        case_root, "Install the Minecraft Java runtime first."},
       {"runtime root unavailable", [] {}, std::unexpected(std::string("unknown path")), "unknown path"},

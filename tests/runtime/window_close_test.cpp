@@ -1,5 +1,6 @@
 // X11 tests of the close request and of stopping a game through its window. They need an
-// X server and run under xvfb-run (the runtime_x11_tests entry sets VESK_X11_TESTS).
+// X server and run on a private Xvfb (the runtime_x11_tests entry starts one and sets
+// VESK_X11_TESTS).
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,5 +1,8 @@
 // Local stand-in of the Core API on 127.0.0.1 (HTTP + the push channel), with a seeded world, a request
-// log and per-test overrides. `node server.mjs` serves on $PORT (default 3000); tests use createStandin().
+// log and per-test overrides. `node server.mjs` serves on $PORT (default 3000), signing launch
+// documents with the PEM key in $STANDIN_LAUNCH_KEY_FILE when set; tests use createStandin().
+import { createPrivateKey } from "node:crypto";
+import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { fileURLToPath } from "node:url";
 import { WebSocketServer } from "ws";
@@ -20,8 +23,11 @@ const groups = [registerAuth, registerPlayer, registerGame, registerWendrel, reg
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export async function createStandin({ port = 0, host = "127.0.0.1", allowedOrigins = [] } = {}) {
+// `launchDocumentKey`: the Ed25519 private key (PEM text or KeyObject) launch documents are signed
+// with; without it the servers' signed launch answers are refused with 503.
+export async function createStandin({ port = 0, host = "127.0.0.1", allowedOrigins = [], launchDocumentKey = null } = {}) {
   const state = {
+    launchDocumentKey: typeof launchDocumentKey === "string" ? createPrivateKey(launchDocumentKey) : launchDocumentKey,
     world: seedSessions(createWorld()),
     log: [],
     overrides: new Overrides(),
@@ -145,7 +151,9 @@ export async function createStandin({ port = 0, host = "127.0.0.1", allowedOrigi
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) {
   const port = Number(process.env.PORT ?? 3000);
   const extra = (process.env.STANDIN_ALLOWED_ORIGINS ?? "").split(",").filter(Boolean);
-  const standin = await createStandin({ port, allowedOrigins: extra });
+  const keyFile = process.env.STANDIN_LAUNCH_KEY_FILE;
+  const launchDocumentKey = keyFile ? readFileSync(keyFile, "utf8") : null;
+  const standin = await createStandin({ port, allowedOrigins: extra, launchDocumentKey });
   console.log(`Core API stand-in on ${standin.origin}`);
   const stop = () => standin.close().then(() => process.exit(0));
   process.on("SIGINT", stop);

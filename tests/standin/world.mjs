@@ -2,6 +2,7 @@
 // game-server status, and the catalog. `createWorld()` gives a fresh copy; tests reset to it.
 import { createWendrelWorld } from "./api/wendrel-world.mjs";
 import { createCommunityWorld } from "./api/community-world.mjs";
+import { createGameWorld } from "./api/game-world.mjs";
 
 export const OWN_SERVER_SLUG = "poltaru";
 
@@ -66,7 +67,9 @@ export function createWorld() {
       installedProfile: { minecraftVersion: "1.21.11", fabricVersion: "0.18.2" },
       managedCindral: true,
     },
-    gameServer: { state: "online", onlinePlayers: 42, maxPlayers: 200 },
+    gameServer: { state: "online", onlinePlayers: 42, maxPlayers: 200, minecraftVersion: "26.3" },
+    // Packs, launch answers and the game session (api/game-world.mjs).
+    game: createGameWorld(),
     // Game-account links ("/player/minecraft"): linked profiles by account, verifications in progress,
     // and after how many polls the stand-in reports a verification as linked.
     minecraftLink: {

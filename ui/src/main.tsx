@@ -7,14 +7,25 @@ import { LanguageProvider } from "./i18n";
 import { AuthProvider } from "./auth/AuthProvider";
 import { UpdatePrompt } from "./update/UpdatePrompt";
 import { AppShell } from "./shell/AppShell";
+import { ErrorBoundary } from "./shell/ErrorBoundary";
+import { QueryClientProvider } from "@tanstack/react-query";
+import { queryClient } from "./api/queryClient";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <LanguageProvider>
-      <AuthProvider>
-        <AppShell />
-      </AuthProvider>
-      <UpdatePrompt />
-    </LanguageProvider>
+    <QueryClientProvider client={queryClient}>
+      <LanguageProvider>
+        <ErrorBoundary>
+          <AuthProvider>
+            <ErrorBoundary>
+              <AppShell />
+            </ErrorBoundary>
+          </AuthProvider>
+        </ErrorBoundary>
+        <ErrorBoundary>
+          <UpdatePrompt />
+        </ErrorBoundary>
+      </LanguageProvider>
+    </QueryClientProvider>
   </StrictMode>,
 );

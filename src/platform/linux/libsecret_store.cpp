@@ -44,6 +44,31 @@ struct ValueRef {
   }
 };
 
+// Whether a matching item sits in a locked collection. An empty lookup or a clear that removed
+// nothing can mean that the collection is locked and no one answered the unlock prompt: libsecret
+// then reports no item and no error. This search never unlocks, so it cannot prompt.
+std::expected<bool, std::string> locked_entry_exists(const std::string& service, const std::string& account) {
+  GHashTable* attributes = secret_attributes_build(&credential_schema(), "service", service.c_str(), "account",
+                                                   account.c_str(), end_of_attributes);
+  if (attributes == nullptr) return std::unexpected(std::string("secret attributes refused"));
+  GError* error = nullptr;
+  GList* items = secret_service_search_sync(nullptr, &credential_schema(), attributes, SECRET_SEARCH_ALL, nullptr,
+                                            &error);
+  g_hash_table_unref(attributes);
+  if (error != nullptr) {
+    g_list_free_full(items, g_object_unref);
+    return std::unexpected(take_error(error, "secret search failed"));
+  }
+  bool locked = false;
+  for (GList* item = items; item != nullptr; item = item->next) {
+    if (secret_item_get_locked(SECRET_ITEM(item->data)) != FALSE) locked = true;
+  }
+  g_list_free_full(items, g_object_unref);
+  return locked;
+}
+
+std::string locked_store_text() { return "the secret's collection is locked"; }
+
 }  // namespace
 
 std::expected<std::optional<std::string>, std::string> LibsecretStore::read(std::string_view service,
@@ -55,7 +80,12 @@ std::expected<std::optional<std::string>, std::string> LibsecretStore::read(std:
                                                     service_text.c_str(), "account", account_text.c_str(),
                                                     end_of_attributes)};
   if (error != nullptr) return std::unexpected(take_error(error, "secret lookup failed"));
-  if (found.value == nullptr) return std::optional<std::string>{};
+  if (found.value == nullptr) {
+    auto locked = locked_entry_exists(service_text, account_text);
+    if (!locked) return std::unexpected(locked.error());
+    if (*locked) return std::unexpected(locked_store_text());
+    return std::optional<std::string>{};
+  }
   gsize length = 0;
   const gchar* bytes = secret_value_get(found.value, &length);
   if (bytes == nullptr && length != 0) return std::unexpected(std::string("secret value unreadable"));
@@ -86,7 +116,11 @@ std::expected<bool, std::string> LibsecretStore::remove(std::string_view service
                                                       service_text.c_str(), "account", account_text.c_str(),
                                                       end_of_attributes);
   if (error != nullptr) return std::unexpected(take_error(error, "secret removal failed"));
-  return removed != FALSE;
+  if (removed != FALSE) return true;
+  auto locked = locked_entry_exists(service_text, account_text);
+  if (!locked) return std::unexpected(locked.error());
+  if (*locked) return std::unexpected(locked_store_text());
+  return false;
 }
 
 CredentialStore& system_credential_store() {

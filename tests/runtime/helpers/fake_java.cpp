@@ -1,4 +1,4 @@
-// Stands in for java.exe: records how it was started (arguments, environment, working
+// Stands in for the Java executable: records how it was started (arguments, environment, working
 // folder, everything that arrived on standard input) into "fake-java-record.json" in its
 // working folder, then behaves as files there ask:
 //   fake-java-stdout / fake-java-stderr  copied to standard output / error

@@ -1,7 +1,7 @@
-// The stored sign-in against the real Secret Service. ctest runs this program twice: inside
-// run-with-keyring.sh (a private bus and a fresh keyring) and with a session bus address that
-// leads nowhere (the store unavailable). Run directly it refuses, so a developer's own keyring
-// is never touched.
+// The stored sign-in against the real Secret Service. ctest runs this program three times: inside
+// run-with-keyring.sh (a private bus and a fresh keyring), there once more for the locked keyring
+// (which locks its keyring for good), and with a session bus address that leads nowhere (the store
+// unavailable). Run directly it refuses, so a developer's own keyring is never touched.
 
 #include <cstdlib>
 
@@ -133,6 +133,56 @@ TEST_F(KeyringSession, EntriesAreKeptApartByServiceAndAccount) {
   // A second store object sees the same entries (the store, not the object, holds them).
   platform::LibsecretStore another;
   EXPECT_EQ(another.read("vesk.test.service", "https://two.example"), Read("second"));
+}
+
+// The default collection locked, and nothing that could answer the unlock prompt (the private bus
+// has no display). libsecret then finds no item and reports no error; that must not read as a
+// missing entry, or the player would look signed out and a sign-out would keep the token stored.
+class LockedKeyring : public SessionStoreTest {
+ protected:
+  void SetUp() override {
+    if (!running_in("isolated") || std::getenv("VESK_TEST_KEYRING_LOCK") == nullptr)
+      GTEST_FAIL() << "run through ctest (shell_keyring_locked): it locks its private keyring";
+  }
+  // The Secret Service's own Lock method on the default collection.
+  static void lock_default_collection() {
+    const int status = std::system(
+        "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets"
+        " --method org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/aliases/default']\""
+        " >/dev/null");
+    ASSERT_EQ(status, 0) << "the Lock call failed";
+  }
+};
+
+TEST_F(LockedKeyring, EveryCommandSaysUnavailableAndTheTokenStays) {
+  EXPECT_EQ(run("save_vesk_session", json{{"token", token_a}}), "ok null");
+  ASSERT_EQ(stored(), Read(token_a));
+  lock_default_collection();
+  EXPECT_FALSE(stored().has_value()) << "a locked entry reads as a failure, not as none";
+
+  struct Case {
+    const char* name;
+    const char* command;
+    json arguments;
+  };
+  const std::vector<Case> cases = {
+      {"load", "load_vesk_session", json::object()},
+      {"save", "save_vesk_session", json{{"token", token_b}}},
+      {"forget the stored token", "forget_vesk_session", json{{"token", token_a}}},
+      {"forget another token", "forget_vesk_session", json{{"token", token_b}}},
+      {"save null", "save_vesk_session", json{{"token", nullptr}}},
+      {"save with no token", "save_vesk_session", json::object()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.command, c.arguments), unavailable) << c.name;
+  // The token check still comes first.
+  EXPECT_EQ(run("save_vesk_session", json{{"token", "x"}}), "err Invalid Vesk session.");
+
+  // Nothing was deleted: the locked item is still there (and an entry never stored still reads
+  // as none, since no locked item matches it).
+  const auto entry = open_session_entry();
+  EXPECT_FALSE(store_.remove(entry.service, entry.account).has_value());
+  EXPECT_EQ(store_.read("vesk.test.never-stored", entry.account), Read(std::nullopt));
+  EXPECT_EQ(store_.remove("vesk.test.never-stored", entry.account), false);
 }
 
 class StoreUnavailable : public SessionStoreTest {

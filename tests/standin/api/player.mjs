@@ -2,6 +2,7 @@
 import { randomBytes } from "node:crypto";
 import { accountByToken } from "../world.mjs";
 import { bearerToken, json } from "../http.mjs";
+import { gameSessionAnswer } from "./game.mjs";
 
 export function registerPlayer(router, state) {
   const signedIn = (request) => accountByToken(state.world, bearerToken(request));
@@ -93,6 +94,8 @@ export function registerPlayer(router, state) {
         }
         return json(200, { state: "pending", interval: links.interval });
       }
+      case "launch":
+        return gameSessionAnswer(state.world, account);
       case "cancel":
         delete links.pending[account.id];
         return json(200, { ok: true });

@@ -1,4 +1,7 @@
+import { memo } from "react";
 import { pathId } from "../api/request";
+import { numberFormat } from "../api/formats";
+import { useTranslation } from "../i18n";
 import { ActionButton, type PortalFrame } from "../partner/portalFrame";
 import { SERVER_ACTIONS, auditTime, manifestText, ownerBody, type AdminOverview } from "./adminTypes";
 
@@ -9,34 +12,36 @@ export interface AdminPanelsProps {
   frame: PortalFrame;
 }
 
-export function AdminPanels({ data, owners, setOwner, frame }: AdminPanelsProps) {
+export const AdminPanels = memo(function AdminPanels({ data, owners, setOwner, frame }: AdminPanelsProps) {
+  const { t, language } = useTranslation();
   const { busy, portalRequest, runPortalAction } = frame;
   const act = (path: string, body: unknown) => void runPortalAction(() => portalRequest(path, "POST", body));
   const list = <T,>(value: T[] | undefined): T[] => (Array.isArray(value) ? value : []);
+  const numbers = numberFormat(language);
 
   return (
     <>
       <section className="panel wd-admin-totals">
         {[
-          ["Servers ", data.stats?.servers],
-          ["Owners ", data.stats?.owners],
-          ["Votes ", data.stats?.votes],
+          ["Servers", data.stats?.servers],
+          ["Owners", data.stats?.owners],
+          ["Votes", data.stats?.votes],
         ].map(([caption, value]) => (
           <div key={String(caption)}>
-            <small>{caption}</small>
-            <h2>{value}</h2>
+            <small>{t(String(caption))} </small>
+            <h2>{typeof value === "number" ? numbers.format(value) : null}</h2>
           </div>
         ))}
       </section>
 
       <section className="panel">
-        <h3>Server registry</h3>
+        <h3>{t("Server registry")}</h3>
         {list(data.servers).map((server) => (
           <div className="wd-portal-row wd-admin-server" key={server.slug}>
             <div className="wd-admin-name">
               <strong>{server.name}</strong>
               <div>
-                {server.slug} · {server.state} · {server.verifiedAt ? "Verified" : "Pending"} · {server.ownerName ?? "Unassigned"}
+                {server.slug} · {server.state} · {server.verifiedAt ? t("Verified") : t("Pending")} · {server.ownerName ?? t("Unassigned")}
               </div>
             </div>
             {SERVER_ACTIONS.map(({ label, action }) => (
@@ -45,8 +50,8 @@ export function AdminPanels({ data, owners, setOwner, frame }: AdminPanelsProps)
             <input
               className="wd-admin-owner"
               type="text"
-              aria-label="Owner username"
-              placeholder="Owner username"
+              aria-label={t("Owner username")}
+              placeholder={t("Owner username")}
               value={owners[server.slug] ?? ""}
               onChange={(event) => setOwner(server.slug, event.target.value)}
             />
@@ -56,7 +61,7 @@ export function AdminPanels({ data, owners, setOwner, frame }: AdminPanelsProps)
       </section>
 
       <section className="panel">
-        <h3>Release review</h3>
+        <h3>{t("Release review")}</h3>
         {list(data.releases).map((release) => (
           <details key={release.id}>
             <summary>
@@ -72,7 +77,7 @@ export function AdminPanels({ data, owners, setOwner, frame }: AdminPanelsProps)
       </section>
 
       <section className="panel">
-        <h3>Reports</h3>
+        <h3>{t("Reports")}</h3>
         {list(data.reports).map((report) => (
           <div className="wd-portal-row" key={report.id}>
             <span>
@@ -84,13 +89,13 @@ export function AdminPanels({ data, owners, setOwner, frame }: AdminPanelsProps)
       </section>
 
       <section className="panel">
-        <h3>Audit history</h3>
+        <h3>{t("Audit history")}</h3>
         {list(data.audit).map((entry, index) => (
           <div key={index}>
-            {auditTime(entry.time)} · {entry.action} · {entry.target}
+            {auditTime(entry.time, language)} · {entry.action} · {entry.target}
           </div>
         ))}
       </section>
     </>
   );
-}
+});

@@ -1,41 +1,51 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { useCallback, useEffect, useState } from "react";
 import { useAccount, useToken } from "../auth/contexts";
+import { errorText } from "../api/request";
+import { parseAnswer } from "../api/schema";
+import { catalogRequestWithin } from "../catalog/catalogRequest";
+import { useTranslation } from "../i18n";
 import { ActionButton, NoticeLine, usePortalFrame } from "../partner/portalFrame";
 import { AdminPanels } from "./AdminPanels";
-import type { AdminOverview } from "./adminTypes";
+import { adminOverviewSchema } from "./adminTypes";
+
+async function loadOverview(token: string, signal: AbortSignal) {
+  return parseAnswer(adminOverviewSchema, (await catalogRequestWithin<unknown>(token, "/admin", signal)) ?? {});
+}
 
 // Platform administration: whether the player may use it is the Core API's decision.
 export function AdminPortal({ back }: { back: () => void }) {
+  const { t } = useTranslation();
   const token = useToken();
   const account = useAccount();
-  const [data, setData] = useState<AdminOverview | null>(null);
   const [owners, setOwners] = useState<Record<string, string>>({});
-  const loadRef = useRef<() => Promise<void>>(async () => undefined);
-  const frame = usePortalFrame(token, () => () => loadRef.current());
-  const { portalRequest, failed, busy } = frame;
-
+  const query = useQuery({ queryKey: ["admin", token], queryFn: ({ signal }) => loadOverview(token, signal) });
+  const { refetch } = query;
+  // A reload that fails makes the action (Refresh) fail with it.
   const loadPortal = useCallback(async () => {
-    const answer = await portalRequest<AdminOverview>("/admin");
-    setData(answer && typeof answer === "object" ? answer : {});
-  }, [portalRequest]);
-  loadRef.current = loadPortal;
+    await refetch({ throwOnError: true });
+  }, [refetch]);
+  const frame = usePortalFrame(token, () => loadPortal);
+  const { busy, setError } = frame;
 
+  const failure = query.isError ? errorText(query.error) : "";
+  const failedAt = query.errorUpdatedAt;
   useEffect(() => {
-    loadPortal().catch(failed);
-  }, [token, loadPortal, failed]);
+    if (failure) setError(failure);
+  }, [failure, failedAt, setError]);
+
+  const setOwner = useCallback((slug: string, username: string) => setOwners((current) => ({ ...current, [slug]: username })), []);
 
   return (
     <div className="wd-portal">
       <div className="wd-portal-row wd-portal-header">
         <ActionButton label="Back" busy={busy} onClick={back} />
-        <h1>Wendrel Platform Admin</h1>
+        <h1>{t("Wendrel Platform Admin")}</h1>
         <ActionButton label="Refresh" busy={busy} onClick={() => void frame.runPortalAction(loadPortal, "Refreshed")} />
         <ActionButton label="Sign out" busy={busy} onClick={() => void account?.logout()} />
       </div>
       <NoticeLine error={frame.error} notice={frame.notice} />
-      {data ? (
-        <AdminPanels data={data} owners={owners} setOwner={(slug, username) => setOwners((current) => ({ ...current, [slug]: username }))} frame={frame} />
-      ) : null}
+      {query.data ? <AdminPanels data={query.data} owners={owners} setOwner={setOwner} frame={frame} /> : null}
     </div>
   );
 }

@@ -1,41 +1,52 @@
-// The platform overview as GET /wendrel/admin answers it.
+// The platform overview as GET /wendrel/admin answers it, checked field by field: a list entry that is not
+// a valid record is dropped, a list that is not a list is a failed load.
+import { dateFormat } from "../api/formats";
+import { parseDate } from "../api/dates";
+import { count, field, fieldOr, id, listOf, nullableField, text, v } from "../api/schema";
+import { LOCAL_DATE_TIME } from "../player/dates";
 
-export interface AdminServer {
-  slug: string;
-  name: string;
-  state: string;
-  verifiedAt?: string | null;
-  ownerName?: string | null;
-}
+const adminServerSchema = v.object({
+  slug: v.pipe(v.string(), v.nonEmpty()),
+  name: fieldOr(v.string(), ""),
+  state: fieldOr(v.string(), ""),
+  verifiedAt: nullableField(text()),
+  ownerName: nullableField(text()),
+});
 
-export interface AdminRelease {
-  id: string;
-  slug: string;
-  version: string;
-  securityState: string;
-  manifest: unknown;
-}
+const adminReleaseSchema = v.object({
+  id: id(),
+  slug: fieldOr(v.string(), ""),
+  version: fieldOr(v.string(), ""),
+  securityState: fieldOr(v.string(), ""),
+  manifest: field(v.unknown()),
+});
 
-export interface AdminReport {
-  id: string;
-  slug: string;
-  reason: string;
-  state: string;
-}
+const adminReportSchema = v.object({
+  id: id(),
+  slug: fieldOr(v.string(), ""),
+  reason: fieldOr(v.string(), ""),
+  state: fieldOr(v.string(), ""),
+});
 
-export interface AuditEntry {
-  time: unknown;
-  action: string;
-  target: string;
-}
+const auditEntrySchema = v.object({
+  time: field(v.union([v.string(), count()])),
+  action: fieldOr(v.string(), ""),
+  target: fieldOr(v.string(), ""),
+});
 
-export interface AdminOverview {
-  stats?: { servers?: number; owners?: number; votes?: number };
-  servers?: AdminServer[];
-  releases?: AdminRelease[];
-  reports?: AdminReport[];
-  audit?: AuditEntry[];
-}
+export const adminOverviewSchema = v.object({
+  stats: field(v.object({ servers: field(count()), owners: field(count()), votes: field(count()) })),
+  servers: v.optional(listOf(adminServerSchema), []),
+  releases: v.optional(listOf(adminReleaseSchema), []),
+  reports: v.optional(listOf(adminReportSchema), []),
+  audit: v.optional(listOf(auditEntrySchema), []),
+});
+
+export type AdminServer = v.InferOutput<typeof adminServerSchema>;
+export type AdminRelease = v.InferOutput<typeof adminReleaseSchema>;
+export type AdminReport = v.InferOutput<typeof adminReportSchema>;
+export type AuditEntry = v.InferOutput<typeof auditEntrySchema>;
+export type AdminOverview = v.InferOutput<typeof adminOverviewSchema>;
 
 export const SERVER_ACTIONS: readonly { label: string; action: string }[] = [
   { label: "Suspend", action: "suspend" },
@@ -55,8 +66,8 @@ export function manifestText(manifest: unknown): string {
   return JSON.stringify(manifest === undefined ? null : manifest, null, 2);
 }
 
-// Local date and time in the web view's default locale; a value that does not parse reads as a dash.
-export function auditTime(value: unknown): string {
-  const date = value instanceof Date ? value : new Date(value as string | number);
-  return Number.isFinite(date.getTime()) ? date.toLocaleString() : "—";
+// Local date and time in the interface language; a value that does not parse reads as a dash.
+export function auditTime(value: unknown, language: string): string {
+  const date = parseDate(value);
+  return date ? dateFormat(language, LOCAL_DATE_TIME).format(date) : "—";
 }

@@ -1,5 +1,6 @@
 // Dates from the Core API come as text or numbers; one that does not parse is shown as a dash,
 // never thrown at a view.
+import { dateFormat } from "./formats";
 
 export function parseDate(value: unknown): Date | null {
   if (value instanceof Date) return Number.isFinite(value.getTime()) ? value : null;
@@ -19,7 +20,7 @@ export function formatDateTime(
   const date = parseDate(value);
   if (!date) return NO_DATE;
   try {
-    return new Intl.DateTimeFormat(language, options).format(date);
+    return dateFormat(language, options).format(date);
   } catch {
     return date.toISOString();
   }

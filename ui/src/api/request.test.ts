@@ -2,7 +2,7 @@
 // The request layer against the real stand-in Core API on loopback.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { LatestRequest, joinSignals } from "./abort";
-import { ApiStatusError, answerError, apiRequest, errorText, pathId, readJson, readJsonOrNull } from "./request";
+import { ApiStatusError, INVALID_ID, answerError, apiRequest, checkPath, errorText, pathId, readJson, readJsonOrNull } from "./request";
 // @ts-expect-error: plain JavaScript module without types
 import { createStandin } from "../../../tests/standin/server.mjs";
 
@@ -117,5 +117,30 @@ describe("request layer", () => {
     const already = new AbortController();
     already.abort("gone");
     expect(joinSignals(undefined, already.signal).signal.reason).toBe("gone");
+  });
+});
+
+describe("ids in paths", () => {
+  it.each([
+    ["an empty id", `/admin/releases/${pathId("")}`],
+    ["a dot", `/admin/releases/${pathId(".")}`],
+    ["two dots", `/admin/releases/${pathId("..")}`],
+    ["two dots before more path", `/partner/servers/${pathId("..")}/team`],
+    ["two dots before a query", `/news/${pathId("..")}?x=1`],
+    ["percent-encoded dots", "/admin/releases/%2E%2e"],
+    ["a mixed dot form", "/admin/releases/.%2E"],
+  ])("refuses %s before anything is sent", async (_name, path) => {
+    expect(() => checkPath(path)).toThrow(INVALID_ID);
+    await expect(apiRequest(path, { base })).rejects.toThrow(INVALID_ID);
+    expect(standin.state.log).toHaveLength(0);
+  });
+
+  it.each([
+    ["a plain id", `/admin/releases/${pathId("rel-1")}`],
+    ["dots inside an id", `/news/${pathId("a..b")}/image`],
+    ["a slash inside an id", `/servers/${pathId("a/..")}/vote`],
+    ["a query with dots", "/communication?channel=.."],
+  ])("lets %s through", (_name, path) => {
+    expect(checkPath(path)).toBe(path);
   });
 });

@@ -23,8 +23,24 @@ export function pathId(id: string | number): string {
   return encodeURIComponent(String(id));
 }
 
+export const INVALID_ID = "Invalid id";
+
+// An empty, "." or ".." segment would move the request to another endpoint (an id of ".." in
+// "/admin/releases/{id}" names "/admin/"); such a path is refused before anything is sent.
+export function checkPath(path: string): string {
+  const route = path.split(/[?#]/, 1)[0];
+  const segments = route.split("/").slice(1);
+  // A URL parser reads "%2e" as a dot in these places, so it counts as one here too.
+  const dots = (segment: string) => segment.replace(/%2e/gi, ".");
+  if (segments.some((segment) => ["", ".", ".."].includes(dots(segment)))) {
+    throw new Error(INVALID_ID);
+  }
+  return path;
+}
+
 // Sends the request; the time-out covers the whole exchange including reading the body.
 export async function apiRequest(path: string, options: ApiRequestOptions = {}): Promise<Response> {
+  checkPath(path);
   const headers: Record<string, string> = {};
   if (options.token) headers.Authorization = `Bearer ${options.token}`;
   let body: string | undefined;

@@ -38,7 +38,7 @@ export function DeviceCodeSignIn({ signedIn }: DeviceCodeSignInProps) {
     try {
       const answer = await deviceCodeRequest("start");
       const accepted = acceptChallenge(answer);
-      if (!accepted) throw new Error(SIGN_IN_FAILED);
+      if (!accepted) throw new Error(t(SIGN_IN_FAILED));
       if (mounted.current) setChallenge(accepted);
     } catch (failure) {
       if (mounted.current) setError(errorMessage(failure));
@@ -103,7 +103,7 @@ export function DeviceCodeSignIn({ signedIn }: DeviceCodeSignInProps) {
   const openSignIn = () => {
     if (!challenge) return;
     openUrl(challenge.verificationUri).catch(() => {
-      if (mounted.current) setError(SIGN_IN_FAILED);
+      if (mounted.current) setError(t(SIGN_IN_FAILED));
     });
   };
 

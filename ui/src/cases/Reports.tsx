@@ -23,7 +23,7 @@ const DEFAULT_CATEGORY = REPORT_CATEGORIES[0];
 export function Reports() {
   const token = useContext(TokenContext);
   const { t } = useTranslation();
-  const { items, error, setError, act } = useCases(reportRequest, token, toReport);
+  const { items, error, setError, act } = useCases("reports", reportRequest, token, toReport);
   const [chosen, setChosen] = useState<string | null>(null);
   const [create, setCreate] = useState(false);
   const [target, setTarget] = useState("");

@@ -28,7 +28,7 @@ interface Attachment {
 export function Tickets({ punishment = "", initialAppeal = false }: { punishment?: string; initialAppeal?: boolean }) {
   const token = useContext(TokenContext);
   const { t } = useTranslation();
-  const { items, error, setError, act } = useCases(ticketRequest, token, toTicket);
+  const { items, error, setError, act } = useCases("tickets", ticketRequest, token, toTicket);
   const [chosen, setChosen] = useState<string | null>(null);
   const [create, setCreate] = useState(initialAppeal);
   const [subject, setSubject] = useState(() => (initialAppeal ? `${t("Punishment appeal")} ${punishment}` : ""));

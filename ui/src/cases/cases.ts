@@ -1,39 +1,51 @@
 // Tickets and reports: their request routines, status labels, filters, and the checks of chosen files.
 import { apiRequest, isSuccess, readJson } from "../api/request";
+import { fieldOr, listOf, readAnswer, v } from "../api/schema";
 
 export const CASES_TIMEOUT_MS = 10_000;
 export const CASES_POLL_MS = 5_000;
 export const MAX_FILE_BYTES = 1_048_576;
 export const ALL_STATUSES = "ALL";
 
-export interface TicketMessage {
-  author: string;
-  at: string;
-  internal: boolean;
-  text: string;
-  attachment?: string;
-  filename?: string;
-}
+// Texts that are absent, empty or of the wrong type read as "" (or as absent where optional).
+const textOr = () => fieldOr(v.string(), "");
+const optionalText = () => v.fallback(v.pipe(v.optional(v.string()), v.transform((value) => value || undefined)), undefined);
 
-export interface Ticket {
-  id: string;
-  subject: string;
-  player: string;
-  status: string;
-  punishment?: string;
-  messages: TicketMessage[];
-}
+const ticketMessageSchema = v.object({
+  author: textOr(),
+  at: textOr(),
+  internal: fieldOr(v.boolean(), false),
+  text: textOr(),
+  attachment: optionalText(),
+  filename: optionalText(),
+});
 
-export interface Report {
-  id: string;
-  target: string;
-  category: string;
-  status: string;
-  created: string;
-  description: string;
-  evidence?: string;
-  result?: string;
-}
+export const ticketSchema = v.object({
+  id: v.string(),
+  subject: textOr(),
+  player: textOr(),
+  status: textOr(),
+  punishment: optionalText(),
+  messages: fieldOr(listOf(ticketMessageSchema), []),
+});
+
+export const reportSchema = v.object({
+  id: v.string(),
+  target: textOr(),
+  category: textOr(),
+  status: textOr(),
+  created: textOr(),
+  description: textOr(),
+  evidence: optionalText(),
+  result: optionalText(),
+});
+
+// A list answer: `items` that is not a list fails the load; a missing one is empty.
+export const caseListSchema = v.object({ items: v.optional(v.array(v.unknown()), []) });
+
+export type TicketMessage = v.InferOutput<typeof ticketMessageSchema>;
+export type Ticket = v.InferOutput<typeof ticketSchema>;
+export type Report = v.InferOutput<typeof reportSchema>;
 
 const STATUS_LABELS: Record<string, string> = {
   OPEN: "Open",
@@ -58,67 +70,32 @@ export const TICKET_CATEGORIES = ["Technical support", APPEAL_CATEGORY, "Account
 export const REPORT_CATEGORIES = ["Cheating", "Harassment", "Griefing", "Scam", "Other"];
 export const REPORT_IMAGE_TYPES = ["image/png", "image/jpeg", "image/webp"];
 
-export type CaseRequest = <T>(token: string, body?: unknown) => Promise<T>;
+export type CaseRequest = (token: string, body?: unknown, signal?: AbortSignal) => Promise<unknown>;
 
 // GET without a body, POST with one; a failed status is "API HTTP " and the number.
 function casesRequest(path: string): CaseRequest {
-  return async <T,>(token: string, body?: unknown): Promise<T> => {
+  return async (token: string, body?: unknown, signal?: AbortSignal): Promise<unknown> => {
     const response = await apiRequest(path, {
       method: body === undefined ? "GET" : "POST",
       token,
       body,
       timeoutMs: CASES_TIMEOUT_MS,
+      signal,
     });
     if (!isSuccess(response)) throw new Error(`API HTTP ${response.status}`);
-    return readJson<T>(response);
+    return readJson<unknown>(response);
   };
 }
 
 export const ticketRequest = casesRequest("/cases/tickets");
 export const reportRequest = casesRequest("/cases/reports");
 
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
-
 export function toTicket(value: unknown): Ticket | null {
-  if (!value || typeof value !== "object") return null;
-  const raw = value as Record<string, unknown>;
-  if (typeof raw.id !== "string") return null;
-  const messages = Array.isArray(raw.messages) ? raw.messages : [];
-  return {
-    id: raw.id,
-    subject: text(raw.subject),
-    player: text(raw.player),
-    status: text(raw.status),
-    punishment: text(raw.punishment) || undefined,
-    messages: messages
-      .filter((message): message is Record<string, unknown> => Boolean(message) && typeof message === "object")
-      .map((message) => ({
-        author: text(message.author),
-        at: text(message.at),
-        internal: message.internal === true,
-        text: text(message.text),
-        attachment: text(message.attachment) || undefined,
-        filename: text(message.filename) || undefined,
-      })),
-  };
+  return readAnswer(ticketSchema, value);
 }
 
 export function toReport(value: unknown): Report | null {
-  if (!value || typeof value !== "object") return null;
-  const raw = value as Record<string, unknown>;
-  if (typeof raw.id !== "string") return null;
-  return {
-    id: raw.id,
-    target: text(raw.target),
-    category: text(raw.category),
-    status: text(raw.status),
-    created: text(raw.created),
-    description: text(raw.description),
-    evidence: text(raw.evidence) || undefined,
-    result: text(raw.result) || undefined,
-  };
+  return readAnswer(reportSchema, value);
 }
 
 function matches(status: string, filter: string, haystack: string, search: string): boolean {

@@ -1,53 +1,38 @@
-import { useEffect, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { memo } from "react";
 import { useToken } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import { errorText, pathId } from "../api/request";
-import { formatDateTime, isoDate } from "../api/dates";
+import { formatDateTime } from "../api/dates";
+import { parseAnswer } from "../api/schema";
 import { catalogRequestWithin } from "./catalogRequest";
-import type { Announcement, CatalogServer } from "./types";
+import { announcementsAnswerSchema } from "./catalogSchema";
+import type { CatalogServer } from "./types";
 
 export const ANNOUNCEMENTS_REFRESH_MS = 15_000;
 export const ANNOUNCEMENTS_SHOWN = 50;
 
-export function shownAnnouncements(list: Announcement[], compact: boolean): Announcement[] {
+export function shownAnnouncements<T>(list: T[], compact: boolean): T[] {
   return list.slice(0, compact ? 1 : ANNOUNCEMENTS_SHOWN);
 }
 
-export function ServerAnnouncements({ server, compact = false }: { server: CatalogServer; compact?: boolean }) {
+async function loadAnnouncements(token: string, slug: string, signal: AbortSignal) {
+  const answer = await catalogRequestWithin<unknown>(token, `/servers/${pathId(slug)}/announcements`, signal);
+  return parseAnswer(announcementsAnswerSchema, answer).announcements;
+}
+
+export const ServerAnnouncements = memo(function ServerAnnouncements({ server, compact = false }: { server: CatalogServer; compact?: boolean }) {
   const { t, language } = useTranslation();
   const token = useToken();
   const slug = server.slug;
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState("");
-  const [list, setList] = useState<Announcement[]>([]);
-
-  useEffect(() => {
-    const lifetime = new AbortController();
-    setLoading(true);
-    setError("");
-    setList([]);
-    const load = () => {
-      catalogRequestWithin<{ announcements?: Announcement[] }>(token, `/servers/${pathId(slug)}/announcements`, lifetime.signal).then(
-        (answer) => {
-          if (lifetime.signal.aborted) return;
-          setList(Array.isArray(answer?.announcements) ? answer.announcements : []);
-          setError("");
-          setLoading(false);
-        },
-        (failure: unknown) => {
-          if (lifetime.signal.aborted) return;
-          setError(errorText(failure));
-          setLoading(false);
-        },
-      );
-    };
-    load();
-    const timer = window.setInterval(load, ANNOUNCEMENTS_REFRESH_MS);
-    return () => {
-      window.clearInterval(timer);
-      lifetime.abort();
-    };
-  }, [slug, token]);
+  const query = useQuery({
+    queryKey: ["announcements", token, slug],
+    queryFn: ({ signal }) => loadAnnouncements(token, slug, signal),
+    refetchInterval: ANNOUNCEMENTS_REFRESH_MS,
+  });
+  const loading = query.isPending;
+  const error = query.isError ? errorText(query.error) : "";
+  const list = query.data ?? [];
 
   return (
     <div className="wd-announcements">
@@ -57,10 +42,10 @@ export function ServerAnnouncements({ server, compact = false }: { server: Catal
       {shownAnnouncements(list, compact).map((item) => (
         <article key={item.id} className="panel wd-announcement">
           <h3>{item.title}</h3>
-          <time dateTime={typeof item.createdAt === "string" ? item.createdAt : isoDate(item.createdAt)}>{formatDateTime(item.createdAt, language)}</time>
+          <time dateTime={item.createdAt ?? ""}>{formatDateTime(item.createdAt, language)}</time>
           <p>{item.body}</p>
         </article>
       ))}
     </div>
   );
-}
+});

@@ -1,31 +1,50 @@
 import { Flag, Heart, Star } from "lucide-react";
+import { memo } from "react";
+import { numberFormat } from "../api/formats";
 import { useTranslation } from "../i18n";
 import { cssUrl } from "../shell/parts";
 import { serverImage } from "./serverImage";
 import { ServerStatusBadge } from "./ServerStatusBadge";
-import type { CatalogServer, CatalogState } from "./types";
-import { formatCountdown, secondsUntilVote } from "./voteClock";
+import type { CatalogServer } from "./types";
+import { formatCountdown, useVoteSeconds } from "./voteClock";
 
 export interface ServerCardProps {
   server: CatalogServer;
-  catalog: CatalogState;
+  current: boolean;
+  favorite: boolean;
+  pending: boolean;
+  // Core API time minus local time, for the vote cool-down.
+  clockOffset: number;
+  onSelect: (slug: string) => void;
+  onFavorite: (slug: string) => void;
+  onVote: (server: CatalogServer) => void;
   onReport: (server: CatalogServer) => void;
 }
 
-export function ServerCard({ server, catalog, onReport }: ServerCardProps) {
+// One card of the catalog grid. It renders again only when its own props change, or every second while
+// its vote cool-down counts down.
+export const ServerCard = memo(function ServerCard({
+  server,
+  current,
+  favorite,
+  pending,
+  clockOffset,
+  onSelect,
+  onFavorite,
+  onVote,
+  onReport,
+}: ServerCardProps) {
   const { t, language } = useTranslation();
-  const current = catalog.selected?.slug === server.slug;
   const art = serverImage(server, "artwork");
-  const seconds = secondsUntilVote(server, catalog.clock);
+  const seconds = useVoteSeconds(server.nextVoteAt, clockOffset);
   const counting = seconds > 0;
   const countdown = formatCountdown(seconds);
-  const favorite = catalog.favorites.includes(server.slug);
-  const votes = new Intl.NumberFormat(language).format(typeof server.votes === "number" ? server.votes : 0);
+  const votes = numberFormat(language).format(typeof server.votes === "number" ? server.votes : 0);
   const voteName = counting ? `${t("Next vote")} ${countdown}` : t("Vote for server");
 
   return (
     <article className={`wd-card${current ? " current" : ""}`}>
-      <button type="button" className="wd-card-select" aria-pressed={current} onClick={() => catalog.select(server.slug)}>
+      <button type="button" className="wd-card-select" aria-pressed={current} onClick={() => onSelect(server.slug)}>
         <div className="wd-art" style={art ? { backgroundImage: cssUrl(art) } : undefined}>
           <ServerStatusBadge server={server} />
           <span className="wd-type">{String(server.kind ?? "").toUpperCase()}</span>
@@ -42,10 +61,10 @@ export function ServerCard({ server, catalog, onReport }: ServerCardProps) {
         <button
           type="button"
           className={`wd-vote${counting ? " voted" : ""}`}
-          disabled={!server.canVote || counting || catalog.pending.includes(server.slug)}
+          disabled={!server.canVote || counting || pending}
           title={counting ? countdown : t("Vote for server")}
           aria-label={voteName}
-          onClick={() => catalog.vote(server)}
+          onClick={() => onVote(server)}
         >
           <Heart size={18} fill={counting ? "currentColor" : "none"} />
           {votes}
@@ -57,7 +76,7 @@ export function ServerCard({ server, catalog, onReport }: ServerCardProps) {
           aria-pressed={favorite}
           aria-label={t("Favorites")}
           title={t("Favorites")}
-          onClick={() => catalog.favorite(server.slug)}
+          onClick={() => onFavorite(server.slug)}
         >
           <Star size={18} fill={favorite ? "currentColor" : "none"} />
         </button>
@@ -74,4 +93,4 @@ export function ServerCard({ server, catalog, onReport }: ServerCardProps) {
       </div>
     </article>
   );
-}
+});

@@ -1,5 +1,5 @@
 import { Clock, Plus, Search, Star } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useToken } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import { errorText, pathId } from "../api/request";
@@ -8,6 +8,7 @@ import { rankServers } from "./ranking";
 import { ReportForm } from "./ReportForm";
 import { ServerCard } from "./ServerCard";
 import type { CatalogServer, CatalogState, ServerGroup, ServerType } from "./types";
+import { VirtualCardGrid } from "./VirtualCardGrid";
 import "./catalog.css";
 
 export interface ServerGridProps {
@@ -15,7 +16,10 @@ export interface ServerGridProps {
   onRegister: () => void;
 }
 
-export function ServerGrid({ catalog, onRegister }: ServerGridProps) {
+// Up to this many cards the grid is plain; past it only the rows near the view are built.
+export const VIRTUAL_GRID_AFTER = 120;
+
+export const ServerGrid = memo(function ServerGrid({ catalog, onRegister }: ServerGridProps) {
   const { t } = useTranslation();
   const token = useToken();
   const [query, setQuery] = useState("");
@@ -39,11 +43,30 @@ export function ServerGrid({ catalog, onRegister }: ServerGridProps) {
     [catalog.servers, catalog.favorites, catalog.recent, query, type, group],
   );
 
-  const openReport = (server: CatalogServer) => {
+  const openReport = useCallback((server: CatalogServer) => {
     setReportFor(server);
     setReason("");
     setNotice("");
-  };
+  }, []);
+
+  const favorites = useMemo(() => new Set(catalog.favorites), [catalog.favorites]);
+  const pending = useMemo(() => new Set(catalog.pending), [catalog.pending]);
+  const selectedSlug = catalog.selected?.slug ?? "";
+  const { select, favorite, vote, clockOffset } = catalog;
+  const card = (server: CatalogServer) => (
+    <ServerCard
+      key={server.slug}
+      server={server}
+      current={server.slug === selectedSlug}
+      favorite={favorites.has(server.slug)}
+      pending={pending.has(server.slug)}
+      clockOffset={clockOffset}
+      onSelect={select}
+      onFavorite={favorite}
+      onVote={vote}
+      onReport={openReport}
+    />
+  );
 
   const send = () => {
     const signal = lifetime.current?.signal;
@@ -140,12 +163,12 @@ export function ServerGrid({ catalog, onRegister }: ServerGridProps) {
           onSend={send}
         />
       ) : null}
-      <div className="wd-grid">
-        {ranked.map((server) => (
-          <ServerCard key={server.slug} server={server} catalog={catalog} onReport={openReport} />
-        ))}
-      </div>
+      {ranked.length > VIRTUAL_GRID_AFTER ? (
+        <VirtualCardGrid items={ranked} itemKey={(server) => server.slug} renderItem={card} />
+      ) : (
+        <div className="wd-grid">{ranked.map(card)}</div>
+      )}
       {!catalog.loading && !catalog.error && ranked.length === 0 ? <p className="wd-empty">{t("No matching servers.")}</p> : null}
     </section>
   );
-}
+});

@@ -2,6 +2,7 @@
 // upload and platform administration all go through it.
 import { apiBase } from "../config/endpoints";
 import { joinSignals } from "../api/abort";
+import { checkPath } from "../api/request";
 
 export interface CatalogRequestOptions {
   method?: string;
@@ -46,6 +47,7 @@ function errorTextOf(data: unknown): string {
 }
 
 export async function catalogRequest<T = unknown>(token: string, path: string, options: CatalogRequestOptions = {}): Promise<T> {
+  checkPath(path);
   const headers: Record<string, string> = {};
   if (token) headers.Authorization = `Bearer ${token}`;
   if (options.body !== undefined) headers["Content-Type"] = "application/json";

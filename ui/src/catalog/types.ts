@@ -1,65 +1,13 @@
-// Records of the catalog as the Core API sends them.
+// Records of the catalog: the answer shapes come from the schemas, the rest is the catalog's own state.
+export type { Announcement, CatalogAnswer, CatalogServer, ServerLinks, ServerStatus } from "./catalogSchema";
+import type { CatalogServer } from "./catalogSchema";
 
 export type ServerState = "online" | "offline" | "maintenance" | "unavailable";
-
-export interface ServerStatus {
-  state?: string;
-  onlinePlayers?: number | null;
-  maxPlayers?: number;
-}
-
-export interface ServerLinks {
-  discord?: string;
-  instagram?: string;
-  youtube?: string;
-  website?: string;
-  [other: string]: unknown;
-}
-
-export interface CatalogServer {
-  slug: string;
-  name: string;
-  shortDescription?: string;
-  description?: string;
-  category?: string;
-  keywords?: string[];
-  host?: string;
-  port?: number;
-  kind?: string;
-  votes?: number;
-  canVote?: boolean;
-  nextVoteAt?: string | null;
-  status?: ServerStatus | null;
-  logo?: string | null;
-  artwork?: string | null;
-  background?: string | null;
-  links?: ServerLinks | null;
-  playable?: boolean;
-  maintenance?: boolean;
-  minecraftVersion?: string;
-  loader?: string | null;
-  loaderVersion?: string | null;
-  releaseVersion?: string | null;
-  [other: string]: unknown;
-}
-
-export interface CatalogAnswer {
-  servers?: CatalogServer[];
-  admin?: boolean;
-  serverTime?: string;
-}
-
-export interface Announcement {
-  id: string | number;
-  title?: string;
-  body?: string;
-  createdAt?: string;
-}
-
 export type ServerType = "all" | "modded" | "vanilla";
 export type ServerGroup = "all" | "favorites" | "recent";
 
-// What `useCatalog` gives the shell and the grid.
+// What `useCatalog` gives the shell and the grid. The 1 s vote clock lives in the grid itself
+// (`useCatalogClock`), so its tick re-renders only the cards that count down.
 export interface CatalogState {
   servers: CatalogServer[];
   selected: CatalogServer | null;
@@ -72,7 +20,8 @@ export interface CatalogState {
   loading: boolean;
   error: string;
   refresh: () => void;
-  clock: number;
+  // Core API time minus local time, in ms (NaN while the server time is unknown).
+  clockOffset: number;
   pending: string[];
   vote: (server: CatalogServer) => void;
   voteError: string;

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TokenContext } from "../auth/contexts";
 import type { CatalogState } from "./types";
 import { useCatalog } from "./useCatalog";
+import { TestQueries, resetTestQueries } from "../api/queryTesting";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -27,9 +28,11 @@ function Probe() {
 function render(token = "a".repeat(64)) {
   act(() =>
     root.render(
-      <TokenContext.Provider value={token}>
-        <Probe />
-      </TokenContext.Provider>,
+      <TestQueries>
+        <TokenContext.Provider value={token}>
+          <Probe />
+        </TokenContext.Provider>
+      </TestQueries>,
     ),
   );
 }
@@ -38,7 +41,8 @@ async function answer(index: number, status: number, body: unknown) {
   const [request] = pending.splice(index, 1);
   await act(async () => {
     request.answer(status, body);
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    // The query layer hands results to React on a later task.
+    for (let turn = 0; turn < 4; turn += 1) await new Promise((resolve) => setTimeout(resolve, 0));
   });
 }
 
@@ -46,6 +50,7 @@ const server = (slug: string, votes: number, extra: Record<string, unknown> = {}
 
 beforeEach(() => {
   pending = [];
+  resetTestQueries();
   window.localStorage.clear();
   vi.stubGlobal(
     "fetch",
@@ -114,7 +119,7 @@ describe("useCatalog", () => {
   it("an unreadable server time makes every countdown 0", async () => {
     render();
     await answer(0, 200, { servers: [server("ember", 1, { nextVoteAt: new Date(Date.now() + 60_000).toISOString() })], admin: false, serverTime: "soon" });
-    expect(Number.isNaN(latest.clock)).toBe(true);
+    expect(Number.isNaN(latest.clockOffset)).toBe(true);
     act(() => latest.vote(latest.servers[0]));
     expect(pending.filter((request) => request.method === "POST")).toHaveLength(1);
   });

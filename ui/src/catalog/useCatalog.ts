@@ -1,76 +1,72 @@
 // The one catalog state of the application: the server list with its refresh, the player's selection,
 // favourites and recently played servers, and votes with their cool-down on the Core API's clock.
+import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useToken } from "../auth/contexts";
 import { errorText, pathId } from "../api/request";
+import { readAnswer, parseAnswer } from "../api/schema";
 import { CatalogRequestError, catalogRequestWithin } from "./catalogRequest";
+import { catalogAnswerSchema, voteAnswerSchema, type CatalogServer } from "./catalogSchema";
 import { pushRecent, resolveSelected, toggleFavorite } from "./lists";
 import { FAVORITES_KEY, RECENT_KEY, SELECTED_KEY, readSlugList, readText, writeSlugList, writeText } from "./storage";
-import type { CatalogAnswer, CatalogServer, CatalogState } from "./types";
+import type { CatalogState } from "./types";
 import { clockOffset, secondsUntilVote } from "./voteClock";
 
 export const CATALOG_REFRESH_MS = 15_000;
-export const CLOCK_TICK_MS = 1_000;
+export { CLOCK_TICK_MS } from "./voteClock";
+
+interface CatalogData {
+  servers: CatalogServer[];
+  admin: boolean;
+  offset: number;
+}
+
+export const catalogKey = (token: string) => ["catalog", token] as const;
+
+async function loadCatalog(token: string, signal: AbortSignal): Promise<CatalogData> {
+  const answer = parseAnswer(catalogAnswerSchema, await catalogRequestWithin<unknown>(token, "/servers", signal));
+  return { servers: answer.servers, admin: answer.admin === true, offset: clockOffset(answer.serverTime, Date.now()) };
+}
 
 export function useCatalog(): CatalogState {
   const token = useToken();
-  const [servers, setServers] = useState<CatalogServer[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState("");
+  const client = useQueryClient();
   const [selectedSlug, setSelectedSlug] = useState(() => readText(SELECTED_KEY));
   const [favorites, setFavorites] = useState(() => readSlugList(FAVORITES_KEY));
   const [recent, setRecent] = useState(() => readSlugList(RECENT_KEY));
-  const [admin, setAdmin] = useState(false);
-  const [now, setNow] = useState(() => Date.now());
-  const [offset, setOffset] = useState(0);
   const [pending, setPending] = useState<string[]>([]);
   const [voteError, setVoteError] = useState("");
 
-  const generation = useRef(0);
+  const query = useQuery({
+    queryKey: catalogKey(token),
+    queryFn: ({ signal }) => loadCatalog(token, signal),
+    refetchInterval: CATALOG_REFRESH_MS,
+    placeholderData: keepPreviousData,
+  });
+
+  // Loading is true until the first load ends, and stays false after.
+  const loadedOnce = useRef(false);
+  if (query.isFetched) loadedOnce.current = true;
+  const loading = !loadedOnce.current;
+
   const pendingSet = useRef(new Set<string>());
-  // Ends the requests of this token's lifetime when the token changes or the shell goes away.
+  // Ends the votes of this token's lifetime when the token changes or the shell goes away.
   const lifetime = useRef(new AbortController());
-  const tokenRef = useRef(token);
-  tokenRef.current = token;
-  // A server time that did not parse leaves the clock unknown (NaN), so no countdown runs.
-  const clockRef = useRef(0);
-  clockRef.current = now + offset;
-
-  const load = useCallback(() => {
-    const mine = ++generation.current;
-    const signal = lifetime.current.signal;
-    catalogRequestWithin<CatalogAnswer>(tokenRef.current, "/servers", signal).then(
-      (answer) => {
-        if (generation.current !== mine) return;
-        setServers(Array.isArray(answer?.servers) ? answer.servers : []);
-        setAdmin(Boolean(answer?.admin));
-        setOffset(clockOffset(answer?.serverTime, Date.now()));
-        setError("");
-        setLoading(false);
-      },
-      (failure: unknown) => {
-        if (generation.current !== mine) return;
-        setError(errorText(failure));
-        setLoading(false);
-      },
-    );
-  }, []);
-
   useEffect(() => {
     lifetime.current = new AbortController();
-    load();
-    const timer = window.setInterval(load, CATALOG_REFRESH_MS);
-    return () => {
-      generation.current += 1;
-      window.clearInterval(timer);
-      lifetime.current.abort();
-    };
-  }, [token, load]);
+    const ending = lifetime.current;
+    return () => ending.abort();
+  }, [token]);
 
-  useEffect(() => {
-    const timer = window.setInterval(() => setNow(Date.now()), CLOCK_TICK_MS);
-    return () => window.clearInterval(timer);
-  }, []);
+  const data = query.data;
+  const offset = data?.offset ?? 0;
+  const offsetRef = useRef(offset);
+  offsetRef.current = offset;
+
+  const { refetch } = query;
+  const refresh = useCallback(() => {
+    void refetch();
+  }, [refetch]);
 
   const select = useCallback((slug: string) => {
     setSelectedSlug(slug);
@@ -93,27 +89,39 @@ export function useCatalog(): CatalogState {
     });
   }, []);
 
-  // Merges a vote answer (or a 409 that carries the next vote time) into the server's record.
+  // Merges a vote answer (or a 409 that carries the next vote time) into the server's record, and
+  // loads the catalog again (a load in flight is superseded).
   const applyVoteAnswer = useCallback(
     (slug: string, answer: unknown) => {
-      generation.current += 1;
-      const record = answer && typeof answer === "object" && !Array.isArray(answer) ? (answer as Record<string, unknown>) : {};
-      setServers((current) => current.map((server) => (server.slug === slug ? { ...server, ...record } : server)));
-      if ("serverTime" in record) setOffset(clockOffset(record.serverTime, Date.now()));
-      load();
+      const record = readAnswer(voteAnswerSchema, answer);
+      const key = catalogKey(token);
+      if (record) {
+        const { serverTime, ...fields } = record;
+        const merged = Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== undefined));
+        client.setQueryData<CatalogData>(key, (current) =>
+          current
+            ? {
+                admin: current.admin,
+                offset: serverTime !== undefined ? clockOffset(serverTime, Date.now()) : current.offset,
+                servers: current.servers.map((server) => (server.slug === slug ? { ...server, ...merged } : server)),
+              }
+            : current,
+        );
+      }
+      void client.invalidateQueries({ queryKey: key, exact: true });
     },
-    [load],
+    [client, token],
   );
 
   const vote = useCallback(
     (server: CatalogServer) => {
       const slug = server.slug;
-      if (!server.canVote || pendingSet.current.has(slug) || secondsUntilVote(server, clockRef.current) > 0) return;
+      if (!server.canVote || pendingSet.current.has(slug) || secondsUntilVote(server, Date.now() + offsetRef.current) > 0) return;
       pendingSet.current.add(slug);
       setPending([...pendingSet.current]);
       setVoteError("");
       const signal = lifetime.current.signal;
-      catalogRequestWithin(tokenRef.current, `/servers/${pathId(slug)}/vote`, signal, { method: "POST" })
+      catalogRequestWithin(token, `/servers/${pathId(slug)}/vote`, signal, { method: "POST" })
         .then(
           (answer) => {
             if (!signal.aborted) applyVoteAnswer(slug, answer);
@@ -136,26 +144,31 @@ export function useCatalog(): CatalogState {
           setPending([...pendingSet.current]);
         });
     },
-    [applyVoteAnswer],
+    [applyVoteAnswer, token],
   );
 
+  const servers = useMemo(() => data?.servers ?? [], [data]);
   const selected = useMemo(() => resolveSelected(servers, selectedSlug), [servers, selectedSlug]);
+  const error = query.isError ? errorText(query.error) : "";
 
-  return {
-    servers,
-    selected,
-    select,
-    favorites,
-    favorite,
-    recent,
-    played,
-    admin,
-    loading,
-    error,
-    refresh: load,
-    clock: clockRef.current,
-    pending,
-    vote,
-    voteError,
-  };
+  return useMemo(
+    () => ({
+      servers,
+      selected,
+      select,
+      favorites,
+      favorite,
+      recent,
+      played,
+      admin: data?.admin ?? false,
+      loading,
+      error,
+      refresh,
+      clockOffset: offset,
+      pending,
+      vote,
+      voteError,
+    }),
+    [servers, selected, select, favorites, favorite, recent, played, data, loading, error, refresh, offset, pending, vote, voteError],
+  );
 }

@@ -2,7 +2,10 @@
 // signal, with replies, hearts and a composer.
 import "./Communication.css";
 import { ArrowDown, ArrowUp, Heart, MessageCircle, Reply, X } from "lucide-react";
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import {
+  memo,
   useCallback,
   useContext,
   useEffect,
@@ -11,13 +14,15 @@ import {
   useRef,
   useState,
   type FormEvent,
+  type RefObject,
   type KeyboardEvent,
 } from "react";
 import { TokenContext } from "../auth/contexts";
 import { pushChannelUrl } from "../config/endpoints";
 import { useTranslation } from "../i18n";
+import { numberFormat } from "../api/formats";
 import type { PageModuleProps } from "../shell/features";
-import { readChannel, sendChatMessage, sendHeart, type ChatChannel, type ChatMessage } from "./chatApi";
+import { readChannel, sendChatMessage, sendHeart, type ChatMessage } from "./chatApi";
 import {
   CHANNEL_POLL_MS,
   HIGHLIGHT_MS,
@@ -37,7 +42,7 @@ import {
   isSuccessStatus,
   sendFailureText,
 } from "./chatLogic";
-import { ChannelReader, PushChannel } from "./poll";
+import { PushChannel } from "./poll";
 import { useChatAvatars } from "./useChatAvatars";
 
 type Connection = "loading" | "live" | "offline";
@@ -55,9 +60,20 @@ function prefersReducedMotion(): boolean {
 export function Communication() {
   const token = useContext(TokenContext);
   const { t, language } = useTranslation();
-  const [messages, setMessages] = useState<ChatMessage[]>([]);
-  const [interactions, setInteractions] = useState(false);
-  const [connection, setConnection] = useState<Connection>("loading");
+  // The channel is a poll of the query layer: read at once, every 10 s, after each change and on every
+  // push signal, never two reads at once. The messages on screen stay through failures and token changes.
+  const channel = useQuery({
+    queryKey: ["chat", token],
+    queryFn: ({ signal }) => readChannel(token, signal),
+    refetchInterval: CHANNEL_POLL_MS,
+    placeholderData: keepPreviousData,
+  });
+  const messages = useMemo(() => channel.data?.messages ?? [], [channel.data]);
+  const interactions = channel.data?.interactions ?? false;
+  const connection: Connection = channel.isError ? "offline" : channel.data ? "live" : "loading";
+  const { refetch } = channel;
+  // A forced read (after a change) supersedes the one in flight; a push signal waits for it.
+  const read = useCallback((forced: boolean) => refetch({ cancelRefetch: forced }).then(() => undefined), [refetch]);
   const [text, setText] = useState("");
   const [replyTarget, setReplyTarget] = useState<ChatMessage | null>(null);
   const [error, setError] = useState("");
@@ -69,15 +85,15 @@ export function Communication() {
   const [pending, setPending] = useState<Record<string, boolean>>({});
   const [heartsInFlight, setHeartsInFlight] = useState<ReadonlySet<string>>(new Set());
   const heartsNow = useRef(new Set<string>());
-  const reader = useRef<ChannelReader<ChatChannel> | null>(null);
   const highlightTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const alive = useRef(true);
   const feed = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLTextAreaElement>(null);
   const avatars = useChatAvatars(token, messages);
+  // Set while the feed is virtual (a long history): it scrolls to rows that are not built yet.
+  const virtualizer = useRef<Virtualizer<HTMLDivElement, Element> | null>(null);
 
   const formats = useMemo(() => chatFormats(language), [language]);
-  const numbers = useMemo(() => new Intl.NumberFormat(language), [language]);
   const rows = useMemo(() => chatRows(messages, formats.long), [messages, formats]);
   const present = useMemo(() => new Set(messages.map((message) => message.id)), [messages]);
 
@@ -89,31 +105,12 @@ export function Communication() {
     };
   }, []);
 
-  // Reads, the 10-second timer and the push channel live with the page and restart with the token;
-  // the messages on screen stay across a restart.
+  // The push channel lives with the page and restarts with the token.
   useEffect(() => {
-    const current = new ChannelReader<ChatChannel>((signal) => readChannel(token, signal), {
-      success(channel) {
-        setMessages(channel.messages);
-        setInteractions(channel.interactions);
-        setConnection("live");
-      },
-      failure() {
-        setConnection("offline");
-      },
-    });
-    reader.current = current;
-    void current.read();
-    const timer = setInterval(() => void current.read(), CHANNEL_POLL_MS);
-    const push = new PushChannel(pushChannelUrl, token, () => void current.read(), RECONNECT_MS);
+    const push = new PushChannel(pushChannelUrl, token, () => void read(false), RECONNECT_MS);
     push.open();
-    return () => {
-      current.close();
-      clearInterval(timer);
-      push.close();
-      if (reader.current === current) reader.current = null;
-    };
-  }, [token]);
+    return () => push.close();
+  }, [token, read]);
 
   const follow = (value: boolean) => {
     followingNow.current = value;
@@ -122,7 +119,10 @@ export function Communication() {
 
   const scrollToEnd = () => {
     const element = feed.current;
-    if (element) element.scrollTop = element.scrollHeight;
+    if (!element) return;
+    const virtual = virtualizer.current;
+    if (virtual && virtual.options.count > 0) virtual.scrollToIndex(virtual.options.count - 1, { align: "end" });
+    element.scrollTop = element.scrollHeight;
   };
 
   useLayoutEffect(() => {
@@ -146,6 +146,14 @@ export function Communication() {
   };
 
   const goToMessage = (id: string) => {
+    const index = rows.findIndex((row) => row.message.id === id);
+    if (!document.getElementById(`chat-message-${id}`) && virtualizer.current && index >= 0) {
+      // Build the row first, then go to it as to any other.
+      follow(false);
+      virtualizer.current.scrollToIndex(index, { align: "center" });
+      requestAnimationFrame(() => requestAnimationFrame(() => goToMessage(id)));
+      return;
+    }
     const element = document.getElementById(`chat-message-${id}`);
     const container = feed.current;
     if (!element) return;
@@ -184,7 +192,7 @@ export function Communication() {
         setText((current) => (current === typed ? "" : current));
         if (target) setReplyTarget((current) => (current?.id === target.id ? null : current));
         follow(true);
-        await reader.current?.read(true);
+        await read(true);
       }
     } catch {
       if (alive.current) setError(SEND_FAILED);
@@ -195,7 +203,7 @@ export function Communication() {
         focusInput();
       }
     }
-  }, [text, replyTarget, interactions, token]);
+  }, [text, replyTarget, interactions, token, read]);
 
   const heart = async (message: ChatMessage) => {
     if (!interactions || heartsNow.current.has(message.id)) return;
@@ -207,7 +215,7 @@ export function Communication() {
     try {
       const status = await sendHeart(token, message.id, wanted);
       if (!isSuccessStatus(status) && alive.current) setError(heartFailureText(status));
-      await reader.current?.read(true);
+      await read(true);
     } catch {
       if (alive.current) setError(REACTION_FAILED);
     } finally {
@@ -228,6 +236,18 @@ export function Communication() {
     setError("");
     focusInput();
   };
+
+  // The rows get one stable set of actions that always calls this render's handlers.
+  const latestActions = useRef({ goTo: goToMessage, reply: startReply, heart });
+  latestActions.current = { goTo: goToMessage, reply: startReply, heart };
+  const rowActions = useMemo<RowActions>(
+    () => ({
+      goTo: (id) => latestActions.current.goTo(id),
+      reply: (message) => latestActions.current.reply(message),
+      heart: (message) => void latestActions.current.heart(message),
+    }),
+    [],
+  );
 
   const cancelReply = () => {
     setReplyTarget(null);
@@ -282,85 +302,19 @@ export function Communication() {
               <p role="status">{t(emptyText)}</p>
             </div>
           ) : (
-            rows.map(({ message, day }) => {
-              const { pressed, count } = heartView(message, pending[message.id]);
-              const picture = message.avatarId ? avatars[message.avatarId] : undefined;
-              const classes = ["server-chat-message"];
-              if (message.own) classes.push("own");
-              if (highlighted === message.id) classes.push("highlighted");
-              return (
-                <div key={message.id}>
-                  {day !== null ? (
-                    <div className="server-chat-day">
-                      <span>{day}</span>
-                    </div>
-                  ) : null}
-                  <article id={`chat-message-${message.id}`} className={classes.join(" ")} tabIndex={-1}>
-                    <div className="server-chat-avatar">
-                      {picture ? <img src={picture} alt="" /> : avatarLetter(message.author, language)}
-                    </div>
-                    <div className="server-chat-copy">
-                      <div className="server-chat-meta">
-                        <strong>{message.author}</strong>
-                        <time dateTime={message.time}>{formats.short(message.time)}</time>
-                      </div>
-                      {message.reply ? (
-                        present.has(message.reply.id) ? (
-                          <button
-                            type="button"
-                            className="server-chat-quote clickable"
-                            title={t("Go to original message")}
-                            onClick={() => goToMessage(message.reply!.id)}
-                          >
-                            <Reply size={13} />
-                            <strong>{message.reply.author}</strong>
-                            <span>{message.reply.text}</span>
-                          </button>
-                        ) : (
-                          <div className="server-chat-quote">
-                            <Reply size={13} />
-                            <strong>{message.reply.author}</strong>
-                            <span>{message.reply.text}</span>
-                          </div>
-                        )
-                      ) : null}
-                      {message.replyUnavailable ? (
-                        <div className="server-chat-quote">
-                          <Reply size={13} />
-                          <span>{t(ORIGINAL_UNAVAILABLE)}</span>
-                        </div>
-                      ) : null}
-                      <p>{message.text}</p>
-                    </div>
-                    {interactions ? (
-                      <div className="server-chat-actions">
-                        <button
-                          type="button"
-                          className="server-chat-reply"
-                          title={t("Reply")}
-                          aria-label={t("Reply")}
-                          onClick={() => startReply(message)}
-                        >
-                          <Reply size={16} />
-                        </button>
-                        <button
-                          type="button"
-                          className="server-chat-heart"
-                          title={t("Heart reaction")}
-                          aria-label={t("Heart reaction")}
-                          aria-pressed={pressed}
-                          disabled={heartsInFlight.has(message.id)}
-                          onClick={() => void heart(message)}
-                        >
-                          <Heart size={16} fill={pressed ? "currentColor" : "none"} />
-                          {count > 0 ? <span>{numbers.format(count)}</span> : null}
-                        </button>
-                      </div>
-                    ) : null}
-                  </article>
-                </div>
-              );
-            })
+            <ChatRows
+              rows={rows}
+              feed={feed}
+              virtualRef={virtualizer}
+              avatars={avatars}
+              present={present}
+              highlighted={highlighted}
+              pending={pending}
+              heartsInFlight={heartsInFlight}
+              interactions={interactions}
+              language={language}
+              actions={rowActions}
+            />
           )}
         </div>
         {!following ? (
@@ -416,6 +370,202 @@ export function Communication() {
         </div>
       </form>
     </section>
+  );
+}
+
+interface RowActions {
+  goTo: (id: string) => void;
+  reply: (message: ChatMessage) => void;
+  heart: (message: ChatMessage) => void;
+}
+
+interface ChatRowProps {
+  message: ChatMessage;
+  day: string | null;
+  picture: string | undefined;
+  highlighted: boolean;
+  pendingHeart: boolean | undefined;
+  heartBusy: boolean;
+  replyPresent: boolean;
+  interactions: boolean;
+  language: string;
+  actions: RowActions;
+}
+
+// One message with its day separator. It renders again only when its own props change; a poll that
+// brings the same message keeps the same record (the query layer shares unchanged parts).
+const ChatRow = memo(function ChatRow({
+  message,
+  day,
+  picture,
+  highlighted,
+  pendingHeart,
+  heartBusy,
+  replyPresent,
+  interactions,
+  language,
+  actions,
+}: ChatRowProps) {
+  const { t } = useTranslation();
+  const formats = useMemo(() => chatFormats(language), [language]);
+  const numbers = numberFormat(language);
+    const { pressed, count } = heartView(message, pendingHeart);
+                  const classes = ["server-chat-message"];
+    if (message.own) classes.push("own");
+    if (highlighted) classes.push("highlighted");
+    return (
+      <div>
+        {day !== null ? (
+          <div className="server-chat-day">
+            <span>{day}</span>
+          </div>
+        ) : null}
+        <article id={`chat-message-${message.id}`} className={classes.join(" ")} tabIndex={-1}>
+          <div className="server-chat-avatar">
+            {picture ? <img src={picture} alt="" /> : avatarLetter(message.author, language)}
+          </div>
+          <div className="server-chat-copy">
+            <div className="server-chat-meta">
+              <strong>{message.author}</strong>
+              <time dateTime={message.time}>{formats.short(message.time)}</time>
+            </div>
+            {message.reply ? (
+              replyPresent ? (
+                <button
+                  type="button"
+                  className="server-chat-quote clickable"
+                  title={t("Go to original message")}
+                  onClick={() => actions.goTo(message.reply!.id)}
+                >
+                  <Reply size={13} />
+                  <strong>{message.reply.author}</strong>
+                  <span>{message.reply.text}</span>
+                </button>
+              ) : (
+                <div className="server-chat-quote">
+                  <Reply size={13} />
+                  <strong>{message.reply.author}</strong>
+                  <span>{message.reply.text}</span>
+                </div>
+              )
+            ) : null}
+            {message.replyUnavailable ? (
+              <div className="server-chat-quote">
+                <Reply size={13} />
+                <span>{t(ORIGINAL_UNAVAILABLE)}</span>
+              </div>
+            ) : null}
+            <p>{message.text}</p>
+          </div>
+          {interactions ? (
+            <div className="server-chat-actions">
+              <button
+                type="button"
+                className="server-chat-reply"
+                title={t("Reply")}
+                aria-label={t("Reply")}
+                onClick={() => actions.reply(message)}
+              >
+                <Reply size={16} />
+              </button>
+              <button
+                type="button"
+                className="server-chat-heart"
+                title={t("Heart reaction")}
+                aria-label={t("Heart reaction")}
+                aria-pressed={pressed}
+                disabled={heartBusy}
+                onClick={() => actions.heart(message)}
+              >
+                <Heart size={16} fill={pressed ? "currentColor" : "none"} />
+                {count > 0 ? <span>{numbers.format(count)}</span> : null}
+              </button>
+            </div>
+          ) : null}
+        </article>
+      </div>
+    );
+});
+
+// Past this many messages only those near the visible part of the feed are built.
+export const VIRTUAL_FEED_AFTER = 200;
+const ESTIMATED_ROW_HEIGHT = 72;
+
+interface ChatRowsProps {
+  rows: { message: ChatMessage; day: string | null }[];
+  feed: RefObject<HTMLDivElement | null>;
+  virtualRef: RefObject<Virtualizer<HTMLDivElement, Element> | null>;
+  avatars: Record<string, string>;
+  present: ReadonlySet<string>;
+  highlighted: string | null;
+  pending: Record<string, boolean>;
+  heartsInFlight: ReadonlySet<string>;
+  interactions: boolean;
+  language: string;
+  actions: RowActions;
+}
+
+function rowProps(props: ChatRowsProps, message: ChatMessage, day: string | null): ChatRowProps {
+  return {
+    message,
+    day,
+    picture: message.avatarId ? props.avatars[message.avatarId] : undefined,
+    highlighted: props.highlighted === message.id,
+    pendingHeart: props.pending[message.id],
+    heartBusy: props.heartsInFlight.has(message.id),
+    replyPresent: message.reply ? props.present.has(message.reply.id) : false,
+    interactions: props.interactions,
+    language: props.language,
+    actions: props.actions,
+  };
+}
+
+function ChatRows(props: ChatRowsProps) {
+  if (props.rows.length <= VIRTUAL_FEED_AFTER) {
+    return (
+      <>
+        {props.rows.map(({ message, day }) => (
+          <ChatRow key={message.id} {...rowProps(props, message, day)} />
+        ))}
+      </>
+    );
+  }
+  return <VirtualChatRows {...props} />;
+}
+
+function VirtualChatRows(props: ChatRowsProps) {
+  const { rows, feed, virtualRef } = props;
+  // The virtualizer's functions change with every measure; this component is not memoised by a compiler.
+  // eslint-disable-next-line react-hooks/incompatible-library
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => feed.current,
+    estimateSize: () => ESTIMATED_ROW_HEIGHT,
+    getItemKey: (index) => rows[index].message.id,
+    overscan: 8,
+  });
+  useLayoutEffect(() => {
+    virtualRef.current = virtualizer;
+    return () => {
+      if (virtualRef.current === virtualizer) virtualRef.current = null;
+    };
+  }, [virtualizer, virtualRef]);
+  return (
+    <div className="server-chat-virtual" style={{ position: "relative", height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((item) => {
+        const { message, day } = rows[item.index];
+        return (
+          <div
+            key={item.key}
+            ref={virtualizer.measureElement}
+            data-index={item.index}
+            style={{ position: "absolute", top: 0, left: 0, width: "100%", transform: `translateY(${item.start}px)` }}
+          >
+            <ChatRow {...rowProps(props, message, day)} />
+          </div>
+        );
+      })}
+    </div>
   );
 }
 

@@ -1,24 +1,36 @@
 // The chat's Core API calls: the public channel, sending, hearts, the unread summary and the read mark.
-import { apiRequest, isSuccess, readJson } from "../api/request";
+import { apiRequest, isSuccess, readJsonOrNull } from "../api/request";
+import { count, field, fieldOr, listOf, parseAnswer, readAnswer, v } from "../api/schema";
 
-export interface ChatReply {
-  id: string;
-  author: string;
-  text: string;
-}
+const chatReplySchema = v.object({ id: v.string(), author: fieldOr(v.string(), ""), text: fieldOr(v.string(), "") });
 
-export interface ChatMessage {
-  id: string;
-  time: string;
-  author: string;
-  avatarId?: string;
-  text: string;
-  own: boolean;
-  hearted?: boolean;
-  hearts?: number;
-  reply?: ChatReply;
-  replyUnavailable?: boolean;
-}
+// Keeps the fields the page reads; an entry without an id cannot be keyed and is left out.
+const chatMessageSchema = v.pipe(
+  v.object({
+    id: v.pipe(v.string(), v.nonEmpty()),
+    time: fieldOr(v.string(), ""),
+    author: fieldOr(v.string(), ""),
+    avatarId: field(v.string()),
+    text: fieldOr(v.string(), ""),
+    own: fieldOr(v.boolean(), false),
+    hearted: field(v.boolean()),
+    hearts: field(count()),
+    reply: field(chatReplySchema),
+    replyUnavailable: field(v.literal(true)),
+  }),
+  v.transform(({ reply, replyUnavailable, ...rest }) => ({
+    ...rest,
+    ...(reply ? { reply } : {}),
+    ...(replyUnavailable ? { replyUnavailable } : {}),
+  })),
+);
+
+// The channel answer: `public` must be a list.
+const channelSchema = v.object({ public: listOf(chatMessageSchema), interactions: field(v.unknown()) });
+const unreadSchema = v.object({ unread: field(count()) });
+
+export type ChatReply = v.InferOutput<typeof chatReplySchema>;
+export type ChatMessage = v.InferOutput<typeof chatMessageSchema>;
 
 export interface ChatChannel {
   messages: ChatMessage[];
@@ -32,40 +44,15 @@ export const BADGE_TIMEOUT_MS = 5_000;
 
 const PATH = "/communication";
 
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
-
-// Keeps the fields the page reads; an entry without an id cannot be keyed and is left out.
 export function toChatMessage(value: unknown): ChatMessage | null {
-  if (!value || typeof value !== "object") return null;
-  const raw = value as Record<string, unknown>;
-  if (typeof raw.id !== "string" || raw.id === "") return null;
-  const message: ChatMessage = {
-    id: raw.id,
-    time: text(raw.time),
-    author: text(raw.author),
-    avatarId: text(raw.avatarId),
-    text: text(raw.text),
-    own: raw.own === true,
-    hearted: raw.hearted === true,
-    hearts: typeof raw.hearts === "number" && Number.isFinite(raw.hearts) ? raw.hearts : 0,
-  };
-  const reply = raw.reply as Record<string, unknown> | undefined;
-  if (reply && typeof reply === "object" && typeof reply.id === "string") {
-    message.reply = { id: reply.id, author: text(reply.author), text: text(reply.text) };
-  }
-  if (raw.replyUnavailable === true) message.replyUnavailable = true;
-  return message;
+  return readAnswer(chatMessageSchema, value);
 }
 
 export async function readChannel(token: string, signal?: AbortSignal): Promise<ChatChannel> {
   const response = await apiRequest(`${PATH}?channel=public`, { token, timeoutMs: READ_TIMEOUT_MS, signal });
   if (!isSuccess(response)) throw new Error(`API ${response.status}`);
-  const answer = await readJson<Record<string, unknown> | null>(response);
-  if (!answer || !Array.isArray(answer.public)) throw new Error("Invalid chat answer");
-  const messages = answer.public.map(toChatMessage).filter((message): message is ChatMessage => message !== null);
-  return { messages, interactions: answer.interactions === true };
+  const answer = parseAnswer(channelSchema, await readJsonOrNull(response), "Invalid chat answer");
+  return { messages: answer.public, interactions: answer.interactions === true };
 }
 
 // Resolves to the answer's status; network failures and time-outs reject.
@@ -90,6 +77,5 @@ export async function markChatRead(token: string, signal?: AbortSignal): Promise
 export async function readUnread(token: string, signal?: AbortSignal): Promise<number | null> {
   const response = await apiRequest(`${PATH}?summary=1`, { token, timeoutMs: BADGE_TIMEOUT_MS, signal });
   if (!isSuccess(response)) return null;
-  const answer = await readJson<{ unread?: unknown } | null>(response);
-  return typeof answer?.unread === "number" && Number.isFinite(answer.unread) ? answer.unread : null;
+  return readAnswer(unreadSchema, await readJsonOrNull(response))?.unread ?? null;
 }

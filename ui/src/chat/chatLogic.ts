@@ -76,8 +76,19 @@ export interface ChatFormats {
 
 const NO_DATE = "—";
 
+const builtFormats = new Map<string, ChatFormats>();
+
 // Built once per interface language; a time that does not parse reads as a dash.
 export function chatFormats(language: string): ChatFormats {
+  let formats = builtFormats.get(language);
+  if (!formats) {
+    formats = buildChatFormats(language);
+    builtFormats.set(language, formats);
+  }
+  return formats;
+}
+
+function buildChatFormats(language: string): ChatFormats {
   const make = (options: Intl.DateTimeFormatOptions) => {
     let format: Intl.DateTimeFormat;
     try {

@@ -1,7 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { cropOutputSize, cropRect, initialCropView, normalizeCropView, panCropView } from "./cropGeometry";
 import { aspectRatio, isAcceptedFile, type ImageKind } from "./imageKinds";
 import { renderCroppedImage, type CanvasLike } from "./renderCrop";
+import { fetchStoredImage } from "./fetchStoredImage";
 
 const rectFor = (kind: ImageKind, width: number, height: number, zoom = 1) =>
   cropRect(width, height, aspectRatio(kind), { ...initialCropView, zoom });
@@ -129,5 +130,45 @@ describe("renderCroppedImage", () => {
       toBlob: (callback) => callback(null),
     });
     await expect(renderCroppedImage(big, "logo", initialCropView, empty)).rejects.toThrow("Image cannot be decoded");
+  });
+});
+
+describe("stored picture for a new crop", () => {
+  // A body of `chunks` chunks of 1 MB, sent without a length; counts how many chunks were pulled.
+  function streamedPicture(chunks: number) {
+    let pulled = 0;
+    const body = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        if (pulled === chunks) return controller.close();
+        pulled += 1;
+        controller.enqueue(new Uint8Array(1_000_000));
+      },
+    });
+    return { response: new Response(body, { headers: { "content-type": "image/png" } }), pulled: () => pulled };
+  }
+
+  it("stops reading a body without a length as soon as it passes 20,000,000 bytes", async () => {
+    const picture = streamedPicture(500);
+    vi.stubGlobal("fetch", vi.fn(async () => picture.response));
+    try {
+      await expect(fetchStoredImage("https://assets.wendrel.test/a.png", new AbortController().signal)).rejects.toThrow(
+        "Choose the original image file to adjust its crop.",
+      );
+      expect(picture.pulled()).toBeLessThanOrEqual(22);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it("reads a picture of exactly 20,000,000 bytes whole", async () => {
+    const picture = streamedPicture(20);
+    vi.stubGlobal("fetch", vi.fn(async () => picture.response));
+    try {
+      const blob = await fetchStoredImage("https://assets.wendrel.test/a.png", new AbortController().signal);
+      expect(blob.size).toBe(20_000_000);
+      expect(blob.type).toBe("image/png");
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

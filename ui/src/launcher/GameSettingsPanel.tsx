@@ -2,6 +2,8 @@
 // actions and the diagnostics (launch check, Java process test, game session test).
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "../i18n";
+import { dateFormat } from "../api/formats";
+import { LOCAL_DATE_TIME } from "../player/dates";
 import { PROFILE_LABEL, RAM_MAX_MB, RAM_MIN_MB, RAM_STEP_MB } from "./constants";
 import { InstallProgressView } from "./InstallProgressView";
 import { validRam } from "./logic";
@@ -21,7 +23,7 @@ const GIB = 1_073_741_824;
 function localTime(ms: number | null, language: string): string {
   if (ms === null || !Number.isFinite(ms)) return "—";
   try {
-    return new Date(ms).toLocaleString(language);
+    return dateFormat(language, LOCAL_DATE_TIME).format(new Date(ms));
   } catch {
     return new Date(ms).toISOString();
   }

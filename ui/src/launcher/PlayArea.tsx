@@ -6,6 +6,9 @@ import { InstallProgressView } from "./InstallProgressView";
 import { chooseLauncherAction, hasInstalledProfileObject } from "./logic";
 import type { LauncherAction, Runtime } from "./types";
 
+// A player count the document left out (or sent as something else) reads as a dash.
+const countText = (value: number | null | undefined) => (typeof value === "number" ? String(value) : "—");
+
 const PREPARE_PROFILE_HINT = "Prepare POLTARU 26.3 in Minecraft Launcher. See the Windows setup guide.";
 
 export function playAreaDecision(runtime: Runtime): LauncherAction {
@@ -57,7 +60,7 @@ export function PlayArea({ runtime, onPlay }: { runtime: Runtime; onPlay: (slug:
       <div className="server-status">
         {server.state === "online" ? (
           <span>
-            {t("Server online")} · {server.onlinePlayers}/{server.maxPlayers} {t("Players online").toLowerCase()} · <code>{ownServerAddress}</code>
+            {t("Server online")} · {countText(server.onlinePlayers)}/{countText(server.maxPlayers)} {t("Players online").toLowerCase()} · <code>{ownServerAddress}</code>
           </span>
         ) : server.state === "offline" ? (
           <span>{t("Server offline")}</span>

@@ -1,21 +1,25 @@
 // The two public Core API documents of the launcher: no sign-in, never from the browser cache.
 import { apiRequest, isSuccess, readJson } from "../api/request";
+import { parseAnswer, v } from "../api/schema";
 import { RELEASE_TIMEOUT_MS, SERVER_TIMEOUT_MS } from "./constants";
-import type { ReleaseDocument, ServerDocument } from "./types";
+import { releaseDocumentSchema, serverDocumentSchema, type ReleaseDocument, type ServerDocument } from "./gameSchema";
 
-async function publicDocument<T>(path: string, timeoutMs: number, signal?: AbortSignal): Promise<T> {
+async function publicDocument<S extends v.GenericSchema<unknown, unknown>>(
+  path: string,
+  schema: S,
+  timeoutMs: number,
+  signal?: AbortSignal,
+): Promise<v.InferOutput<S>> {
   const response = await apiRequest(path, { timeoutMs, cache: "no-store", signal });
   if (!isSuccess(response)) throw new Error(`HTTP ${response.status}`);
-  const answer = await readJson<unknown>(response);
-  // Anything but an object would leave the views nothing to read.
-  if (!answer || typeof answer !== "object" || Array.isArray(answer)) throw new Error("Invalid document");
-  return answer as T;
+  // Anything but an object leaves the views nothing to read.
+  return parseAnswer(schema, await readJson<unknown>(response), "Invalid document");
 }
 
 export function fetchRelease(signal?: AbortSignal): Promise<ReleaseDocument> {
-  return publicDocument<ReleaseDocument>("/game/release", RELEASE_TIMEOUT_MS, signal);
+  return publicDocument("/game/release", releaseDocumentSchema, RELEASE_TIMEOUT_MS, signal);
 }
 
 export function fetchGameServer(signal?: AbortSignal): Promise<ServerDocument> {
-  return publicDocument<ServerDocument>("/game/server", SERVER_TIMEOUT_MS, signal);
+  return publicDocument("/game/server", serverDocumentSchema, SERVER_TIMEOUT_MS, signal);
 }

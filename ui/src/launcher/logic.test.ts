@@ -38,7 +38,15 @@ describe("session revision rule", () => {
     expect(mergeSession(held, equal)).toBe(equal);
     const newer = session(4, "failed");
     expect(mergeSession(held, newer)).toBe(newer);
-    expect(mergeSession(null, session(0, "idle")).phase).toBe("idle");
+    expect(mergeSession(null, session(0, "idle"))?.phase).toBe("idle");
+  });
+
+  it("keeps the held session when the answer is not a session record", () => {
+    const held = session(3);
+    for (const answer of [null, undefined, 7, "running", {}, { revision: "4" }]) {
+      expect(mergeSession(held, answer as never), JSON.stringify(answer)).toBe(held);
+      expect(mergeSession(null, answer as never), JSON.stringify(answer)).toBeNull();
+    }
   });
 });
 

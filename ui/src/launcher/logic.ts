@@ -9,7 +9,9 @@ export function chooseLauncherAction(installedVersion: string | null, releaseVer
 }
 
 // An answer overtaken by a newer one never wins: the native side raises `revision` at every start and end.
-export function mergeSession(held: GameSession | null, next: GameSession): GameSession {
+// An answer that is not a session record (null, a number) leaves the held one as it was.
+export function mergeSession(held: GameSession | null, next: GameSession | null | undefined): GameSession | null {
+  if (!next || typeof next !== "object" || typeof next.revision !== "number") return held;
   if (!held || next.revision >= held.revision) return next;
   return held;
 }

@@ -1,4 +1,6 @@
-// Records of the native runtime commands, and the two public Core API documents of the launcher.
+// Records of the native runtime commands; the two public Core API documents come from their schemas.
+import type { ReleaseDocument, ServerDocument } from "./gameSchema";
+export type { ReleaseDocument, ServerDocument } from "./gameSchema";
 
 export interface JavaInfo {
   path: string;
@@ -70,20 +72,6 @@ export interface JavaProbe {
   ramMb: number;
   logPath: string;
   output: string;
-}
-
-export interface ReleaseDocument {
-  release: { version?: string } | null;
-  installationEnabled: boolean;
-  launchEnabled: boolean;
-  installedProfile?: { minecraftVersion?: string; fabricVersion?: string } | null;
-  managedCindral?: boolean;
-}
-
-export interface ServerDocument {
-  state: string;
-  onlinePlayers?: number;
-  maxPlayers?: number;
 }
 
 export type LauncherAction = "install" | "update" | "play";

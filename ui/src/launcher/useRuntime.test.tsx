@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TokenContext } from "../auth/contexts";
 import { useRuntime } from "./useRuntime";
+import { TestQueries, resetTestQueries } from "../api/queryTesting";
 import type { GameSession, Runtime } from "./types";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -61,9 +62,11 @@ async function advance(ms: number) {
 async function mount() {
   await act(async () =>
     root.render(
-      <TokenContext.Provider value={TOKEN}>
-        <Probe />
-      </TokenContext.Provider>,
+      <TestQueries>
+        <TokenContext.Provider value={TOKEN}>
+          <Probe />
+        </TokenContext.Provider>
+      </TestQueries>,
     ),
   );
   await flush();
@@ -77,6 +80,7 @@ beforeEach(() => {
     runtime_install_progress: () => progress,
   };
   invoke.mockClear();
+  resetTestQueries();
   window.__VESK__ = { invoke: invoke as (name: string, args?: unknown) => Promise<unknown> };
   vi.stubGlobal(
     "fetch",

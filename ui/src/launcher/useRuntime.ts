@@ -1,6 +1,7 @@
 // The one owner of the interface's runtime state: status, session, install progress, diagnostics,
 // release and game-server documents. The native side pushes nothing, so everything is polled or asked
 // for by an action; one action runs at a time and a second one is ignored, not queued.
+import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../api/request";
 import { useToken } from "../auth/contexts";
@@ -25,9 +26,20 @@ const UNAVAILABLE_SERVER: ServerDocument = Object.freeze({ state: "unavailable" 
 export function useRuntime(): Runtime {
   const token = useToken();
   const [status, setStatus] = useState<RuntimeStatus | null>(null);
-  const [server, setServer] = useState<ServerDocument>(UNAVAILABLE_SERVER);
-  const [release, setRelease] = useState<ReleaseDocument>(offlineRelease);
-  const [releaseOnline, setReleaseOnline] = useState(false);
+  // The two Core API documents are polls of the query layer: a tick is skipped while a load is open.
+  const releaseQuery = useQuery({
+    queryKey: ["game", "release"],
+    queryFn: ({ signal }) => fetchRelease(signal),
+    refetchInterval: RELEASE_POLL_MS,
+  });
+  const serverQuery = useQuery({
+    queryKey: ["game", "server"],
+    queryFn: ({ signal }) => fetchGameServer(signal),
+    refetchInterval: SERVER_POLL_MS,
+  });
+  const releaseOnline = releaseQuery.isSuccess;
+  const release: ReleaseDocument = releaseQuery.isSuccess ? releaseQuery.data : offlineRelease;
+  const server: ServerDocument = serverQuery.isSuccess ? serverQuery.data : UNAVAILABLE_SERVER;
   const [error, setError] = useState("");
   const [working, setWorking] = useState(false);
   const [sessionBusy, setSessionBusy] = useState(false);
@@ -41,7 +53,6 @@ export function useRuntime(): Runtime {
 
   const guard = useRef(false);
   const alive = useRef(true);
-  const lifetime = useRef(new AbortController());
 
   const installedProfile = installedProfileReady(status, release);
   const managedCindral = release.managedCindral === true;
@@ -54,11 +65,8 @@ export function useRuntime(): Runtime {
 
   useEffect(() => {
     alive.current = true;
-    if (lifetime.current.signal.aborted) lifetime.current = new AbortController();
-    const ending = lifetime.current;
     return () => {
       alive.current = false;
-      ending.abort();
     };
   }, []);
 
@@ -67,24 +75,14 @@ export function useRuntime(): Runtime {
     if (alive.current) update();
   }, []);
 
-  const takeSession = useCallback((next: GameSession) => {
+  const takeSession = useCallback((next: GameSession | null) => {
     live(() => setSession((held) => mergeSession(held, next)));
   }, [live]);
 
+  const { refetch: refetchRelease } = releaseQuery;
   const loadRelease = useCallback(async () => {
-    try {
-      const answer = await fetchRelease(lifetime.current.signal);
-      live(() => {
-        setRelease(answer);
-        setReleaseOnline(true);
-      });
-    } catch {
-      live(() => {
-        setRelease(offlineRelease);
-        setReleaseOnline(false);
-      });
-    }
-  }, [live]);
+    await refetchRelease();
+  }, [refetchRelease]);
 
   // Every action: refused while another runs; clears the last error; always frees the guard.
   const guarded = useCallback(async (body: () => Promise<void>): Promise<boolean> => {
@@ -156,22 +154,6 @@ export function useRuntime(): Runtime {
     void statusAction("runtime_status");
   }, [statusAction]);
 
-  useEffect(() => {
-    void loadRelease();
-    const timer = setInterval(() => void loadRelease(), RELEASE_POLL_MS);
-    return () => clearInterval(timer);
-  }, [loadRelease]);
-
-  useEffect(() => {
-    const load = () =>
-      fetchGameServer(lifetime.current.signal).then(
-        (answer) => live(() => setServer(answer)),
-        () => live(() => setServer(UNAVAILABLE_SERVER)),
-      );
-    void load();
-    const timer = setInterval(() => void load(), SERVER_POLL_MS);
-    return () => clearInterval(timer);
-  }, [live]);
 
   // Install progress while an installation or a play runs; every answer counts, in arrival order.
   useEffect(() => {

@@ -1,13 +1,14 @@
 // The own server's articles: the latest one on the home page (compact) and all of them with search,
 // kind filter and expandable cards on the Updates page. Both views load at once and every 5 s.
 import "./News.css";
-import { useCallback, useContext, useEffect, useRef, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { useCallback, useContext, useEffect, useMemo, useState } from "react";
 import { formatDateTime } from "../api/dates";
-import { errorText, pathId } from "../api/request";
+import { useFailureText } from "../api/useFailureText";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import type { PageModuleProps } from "../shell/features";
-import { loadArticles, newsRequest, type Article } from "./newsApi";
+import { loadArticleImage, loadArticles, type Article } from "./newsApi";
 import { ALL, KINDS, NEWS_POLL_MS, cardDate, excerpt, filterArticles, kindLabel, latestArticle } from "./newsLogic";
 
 const DATE_ONLY: Intl.DateTimeFormatOptions = { year: "numeric", month: "numeric", day: "numeric" };
@@ -22,85 +23,52 @@ const DATE_AND_TIME: Intl.DateTimeFormatOptions = {
 // The article's picture, fetched again only when its id, picture flag, change time or the token changes.
 export function NewsImage({ article, token }: { article: Article; token: string }) {
   const { t } = useTranslation();
-  const [image, setImage] = useState("");
-  const [failed, setFailed] = useState(false);
   const { id, hasImage } = article;
   const changed = JSON.stringify(article.updatedAt ?? null);
-
-  useEffect(() => {
-    setImage("");
-    setFailed(false);
-    if (!hasImage) return;
-    const controller = new AbortController();
-    newsRequest<{ image?: unknown } | null>(token, `/${pathId(id)}/image`, controller.signal).then(
-      (answer) => {
-        if (controller.signal.aborted) return;
-        if (typeof answer?.image === "string" && answer.image !== "") setImage(answer.image);
-        else setFailed(true);
-      },
-      () => {
-        if (!controller.signal.aborted) setFailed(true);
-      },
-    );
-    return () => controller.abort();
-  }, [id, hasImage, changed, token]);
+  const query = useQuery({
+    queryKey: ["news-image", token, id, changed],
+    queryFn: ({ signal }) => loadArticleImage(token, id, signal),
+    enabled: hasImage,
+    staleTime: Infinity,
+  });
 
   if (!hasImage) return null;
-  if (failed) return <small>{t("Image unavailable")}</small>;
-  if (!image) return null;
-  return <img className="news-image" src={image} alt={article.title} />;
+  if (query.isError || (query.isSuccess && query.data === "")) return <small>{t("Image unavailable")}</small>;
+  if (!query.isSuccess) return null;
+  return <img className="news-image" src={query.data} alt={article.title} />;
 }
 
+// The articles of the view, loaded at once and every 5 s. A poll never overlaps the load in flight, so
+// a slow Core API still gets every answer shown. A failure empties the list and puts its text on
+// screen, where it stays until the player refreshes or the view is shown anew.
 function useArticles(token: string) {
-  const [articles, setArticles] = useState<Article[]>([]);
-  const [loaded, setLoaded] = useState(false);
-  const [error, setError] = useState("");
-  // Only the newest load is applied; unmounting makes a load in flight stale.
-  const counter = useRef(0);
+  const query = useQuery({
+    queryKey: ["news", token],
+    queryFn: ({ signal }) => loadArticles(token, signal),
+    refetchInterval: NEWS_POLL_MS,
+  });
+  const [error, setError] = useFailureText(query);
+  useEffect(() => setError(""), [token, setError]);
 
-  const load = useCallback(async () => {
-    const mine = ++counter.current;
-    try {
-      const list = await loadArticles(token);
-      if (counter.current !== mine) return;
-      setArticles(list);
-      setLoaded(true);
-    } catch (failure) {
-      if (counter.current !== mine) return;
-      setError(errorText(failure));
-      setLoaded(true);
-      setArticles([]);
-    }
-  }, [token]);
+  const { refetch } = query;
+  const refresh = useCallback(() => {
+    setError("");
+    void refetch();
+  }, [refetch, setError]);
 
-  return { articles, loaded, error, setError, load, setArticles, setLoaded, counter };
+  const articles = useMemo(() => (query.isError ? [] : (query.data ?? [])), [query.isError, query.data]);
+  return { articles, loaded: query.isFetched, error, refresh };
 }
 
 export function News({ compact = false }: { compact?: boolean }) {
   const token = useContext(TokenContext);
   const { t, language } = useTranslation();
-  const { articles, loaded, error, setError, load, setArticles, setLoaded, counter } = useArticles(token);
+  const { articles, loaded, error, refresh } = useArticles(token);
   const [expanded, setExpanded] = useState<string | null>(null);
   const [search, setSearch] = useState("");
   const [kind, setKind] = useState<string>(ALL);
 
-  useEffect(() => {
-    setArticles([]);
-    setLoaded(false);
-    setExpanded(null);
-    setError("");
-    void load();
-    const timer = setInterval(() => void load(), NEWS_POLL_MS);
-    return () => {
-      clearInterval(timer);
-      counter.current += 1;
-    };
-  }, [load, setArticles, setLoaded, setError, counter]);
-
-  const refresh = () => {
-    setError("");
-    void load();
-  };
+  useEffect(() => setExpanded(null), [token]);
 
   const emptyText = loaded ? t("No updates published yet.") : t("Loading…");
 

@@ -1,20 +1,26 @@
 // The news module's requests to the Core API's "/news" group.
-import { apiRequest, answerError, isSuccess, readJson } from "../api/request";
+import { apiRequest, answerError, isSuccess, pathId, readJson } from "../api/request";
+import { field, fieldOr, listOf, parseAnswer, pictureUrl, readAnswer, v } from "../api/schema";
 
 export const NEWS_TIMEOUT_MS = 10_000;
 
-export interface Article {
-  id: string;
-  title: string;
-  body: string;
-  kind: string;
-  status: string;
-  date?: string;
-  publishedAt?: string;
-  featured: boolean;
-  hasImage: boolean;
-  updatedAt?: unknown;
-}
+export const articleSchema = v.object({
+  id: v.string(),
+  title: fieldOr(v.string(), ""),
+  body: fieldOr(v.string(), ""),
+  kind: fieldOr(v.string(), ""),
+  status: fieldOr(v.string(), ""),
+  date: field(v.string()),
+  publishedAt: field(v.string()),
+  featured: fieldOr(v.boolean(), false),
+  hasImage: fieldOr(v.boolean(), false),
+  updatedAt: field(v.unknown()),
+});
+
+export type Article = v.InferOutput<typeof articleSchema>;
+
+const articlesAnswerSchema = v.object({ articles: listOf(articleSchema) });
+const imageAnswerSchema = v.object({ image: field(pictureUrl()) });
 
 // GET "/news" plus `suffix`; a failure carries the answer's `error` text, or "API " and the status.
 export async function newsRequest<T = unknown>(token: string, suffix: string, signal?: AbortSignal): Promise<T> {
@@ -29,34 +35,18 @@ export async function newsRequest<T = unknown>(token: string, suffix: string, si
   throw new Error(answerError(answer) ?? `API ${response.status}`);
 }
 
-function text(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
-
-function optionalText(value: unknown): string | undefined {
-  return typeof value === "string" ? value : undefined;
-}
-
 export function toArticle(value: unknown): Article | null {
-  if (!value || typeof value !== "object") return null;
-  const raw = value as Record<string, unknown>;
-  if (typeof raw.id !== "string") return null;
-  return {
-    id: raw.id,
-    title: text(raw.title),
-    body: text(raw.body),
-    kind: text(raw.kind),
-    status: text(raw.status),
-    date: optionalText(raw.date),
-    publishedAt: optionalText(raw.publishedAt),
-    featured: raw.featured === true,
-    hasImage: raw.hasImage === true,
-    updatedAt: raw.updatedAt,
-  };
+  return readAnswer(articleSchema, value);
 }
 
-export async function loadArticles(token: string): Promise<Article[]> {
-  const answer = await newsRequest<{ articles?: unknown } | null>(token, "");
-  const list = Array.isArray(answer?.articles) ? answer.articles : [];
-  return list.map(toArticle).filter((article): article is Article => article !== null);
+// A list that is not a list fails the load.
+export async function loadArticles(token: string, signal?: AbortSignal): Promise<Article[]> {
+  const answer = await newsRequest<unknown>(token, "", signal);
+  return parseAnswer(articlesAnswerSchema, answer).articles;
+}
+
+// The picture address of an article, or "" when the answer has none the page may load.
+export async function loadArticleImage(token: string, id: string, signal?: AbortSignal): Promise<string> {
+  const answer = readAnswer(imageAnswerSchema, await newsRequest<unknown>(token, `/${pathId(id)}/image`, signal));
+  return answer?.image ?? "";
 }

@@ -2,6 +2,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useToken } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
+import { parseAnswer } from "../api/schema";
+import { partnerListSchema, releasesAnswerSchema, statisticsSchema, teamAnswerSchema, type Invitation } from "./partnerSchema";
 import { ActionButton, NoticeLine, usePortalFrame } from "./portalFrame";
 import type { PartnerRelease } from "./ReleasesSection";
 import { RegistrationForm } from "./RegistrationForm";
@@ -11,11 +13,6 @@ import { ServerView, type PartnerServer } from "./ServerView";
 import type { ServerStatistics } from "./StatisticsPanel";
 import type { TeamMember } from "./TeamSection";
 
-interface Invitation {
-  slug: string;
-  name: string;
-  role: string;
-}
 
 export interface PartnerModePortalProps {
   back: () => void;
@@ -54,9 +51,9 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
   const { portalRequest, busy } = frame;
 
   const loadPortal = useCallback(async () => {
-    const answer = await portalRequest<{ servers?: PartnerServer[]; invitations?: Invitation[] }>("/partner/servers");
-    setServers(Array.isArray(answer?.servers) ? answer.servers : []);
-    setInvitations(Array.isArray(answer?.invitations) ? answer.invitations : []);
+    const answer = parseAnswer(partnerListSchema, (await portalRequest<unknown>("/partner/servers")) ?? {});
+    setServers(answer.servers);
+    setInvitations(answer.invitations);
   }, [portalRequest]);
   loadRef.current = loadPortal;
 
@@ -66,14 +63,14 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
       if (!slug) return;
       const base = `/partner/servers/${pathId(slug)}`;
       const [stats, releaseAnswer, teamAnswer] = await Promise.all([
-        portalRequest<ServerStatistics>(`${base}/statistics`),
-        portalRequest<{ releases?: PartnerRelease[] }>(`${base}/releases`),
-        portalRequest<{ members?: TeamMember[] }>(`${base}/team`),
+        portalRequest<unknown>(`${base}/statistics`).then((answer) => parseAnswer(statisticsSchema, answer ?? {})),
+        portalRequest<unknown>(`${base}/releases`).then((answer) => parseAnswer(releasesAnswerSchema, answer ?? {})),
+        portalRequest<unknown>(`${base}/team`).then((answer) => parseAnswer(teamAnswerSchema, answer ?? {})),
       ]);
       if (selectedRef.current !== slug) return;
       setStatistics(stats);
-      setReleases(Array.isArray(releaseAnswer?.releases) ? releaseAnswer.releases : []);
-      setMembers(Array.isArray(teamAnswer?.members) ? teamAnswer.members : []);
+      setReleases(releaseAnswer.releases);
+      setMembers(teamAnswer.members);
     },
     [portalRequest],
   );

@@ -1,15 +1,11 @@
-import type { FormEvent } from "react";
+import { useRef, type FormEvent } from "react";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
 import { ActionButton, type PortalFrame } from "./portalFrame";
 import { importedManifest, type ModrinthVersion, type SectionDrafts } from "./sectionDrafts";
 
-export interface PartnerRelease {
-  id: string;
-  version: string;
-  state: string;
-  securityState: string;
-}
+export type { PartnerRelease } from "./partnerSchema";
+import type { PartnerRelease } from "./partnerSchema";
 
 export interface ReleasesSectionProps {
   base: string;
@@ -37,10 +33,16 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
   const { busy, portalRequest, runPortalAction } = frame;
   const draft = drafts.release;
   const setDraft = (changes: Partial<typeof draft>) => drafts.setRelease((current) => ({ ...current, ...changes }));
+  // The project text as typed now. The field stays editable while versions load, and the versions of a
+  // project that is no longer in the field must not fill the list under the new text.
+  const projectNow = useRef(drafts.project);
+  projectNow.current = drafts.project;
 
   const loadVersions = () =>
     runPortalAction(async () => {
-      const answer = await portalRequest<{ versions?: ModrinthVersion[] }>(`${base}/modrinth`, "POST", { project: drafts.project });
+      const project = drafts.project;
+      const answer = await portalRequest<{ versions?: ModrinthVersion[] }>(`${base}/modrinth`, "POST", { project });
+      if (projectNow.current !== project) return;
       drafts.setVersions(Array.isArray(answer?.versions) ? answer.versions : []);
       drafts.setVersionId("");
     }, "Versions loaded");
@@ -88,6 +90,7 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
               placeholder="https://modrinth.com/modpack/…"
               value={drafts.project}
               onChange={(event) => {
+                projectNow.current = event.target.value;
                 drafts.setProject(event.target.value);
                 drafts.setVersionId("");
                 drafts.setVersions([]);

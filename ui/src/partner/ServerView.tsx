@@ -12,14 +12,8 @@ import { StatisticsPanel, type ServerStatistics } from "./StatisticsPanel";
 import { TeamSection, type TeamMember } from "./TeamSection";
 import { VerificationPanel } from "./VerificationPanel";
 
-export interface PartnerServer extends Partial<ServerForm> {
-  slug: string;
-  name: string;
-  state?: string;
-  verifiedAt?: string | null;
-  verificationToken?: string;
-  official?: boolean;
-}
+export type { PartnerServer } from "./partnerSchema";
+import type { PartnerServer } from "./partnerSchema";
 
 export interface ServerViewProps {
   server: PartnerServer;

@@ -1,14 +1,8 @@
 import { ChartColumn } from "lucide-react";
 import { useTranslation } from "../i18n";
 
-export interface ServerStatistics {
-  total?: number;
-  last24h?: number;
-  last7d?: number;
-  last30d?: number;
-  position?: number | null;
-  history?: { day: string; votes: number }[];
-}
+export type { ServerStatistics } from "./partnerSchema";
+import type { ServerStatistics } from "./partnerSchema";
 
 // Bar heights in per cent of the chart; a bar never drops below 3 %, so an empty day still shows.
 export function barHeights(history: { votes: number }[]): number[] {

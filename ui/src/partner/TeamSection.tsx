@@ -3,12 +3,8 @@ import { pathId } from "../api/request";
 import { ActionButton, type PortalFrame } from "./portalFrame";
 import type { SectionDrafts, TeamRole } from "./sectionDrafts";
 
-export interface TeamMember {
-  id: string;
-  username: string;
-  role: string;
-  acceptedAt?: string | null;
-}
+export type { TeamMember } from "./partnerSchema";
+import type { TeamMember } from "./partnerSchema";
 
 export function TeamSection({ base, members, drafts, frame }: { base: string; members: TeamMember[]; drafts: SectionDrafts; frame: PortalFrame }) {
   const { busy, portalRequest, runPortalAction } = frame;

@@ -68,8 +68,10 @@ export function newServerForm(): ServerForm {
 }
 
 // The defaults overlaid with every key of the server's record: a save sends its other keys back unchanged.
+// A key the record does not carry (or carried with the wrong type) keeps its default.
 export function formFromServer(record: Record<string, unknown>): ServerForm {
-  return { ...newServerForm(), ...record } as ServerForm;
+  const present = Object.fromEntries(Object.entries(record).filter(([, value]) => value !== undefined));
+  return { ...newServerForm(), ...present };
 }
 
 export const partnerLinkFields: readonly { key: string; label: string }[] = [

@@ -11,7 +11,7 @@ import {
   loadMinecraftLink,
   minecraftAction,
   nextPollWait,
-  pendingOf,
+  startVerification,
   type MinecraftPoll,
   type MinecraftProfile,
   type PendingVerification,
@@ -55,9 +55,9 @@ export function MinecraftLinkPanel() {
       try {
         const answer = await loadMinecraftLink(token);
         if (generation.current !== mine) return;
-        setConfigured(typeof answer?.configured === "boolean" ? answer.configured : null);
-        setProfile(answer?.profile ?? null);
-        setPending(answer?.pending ? pendingOf(answer.pending) : null);
+        setConfigured(typeof answer.configured === "boolean" ? answer.configured : null);
+        setProfile(answer.profile ?? null);
+        setPending(answer.pending ?? null);
         setError("");
       } catch (failure) {
         if (generation.current !== mine) return;
@@ -119,10 +119,11 @@ export function MinecraftLinkPanel() {
     setBusy(true);
     setError("");
     setCopied(false);
-    const mine = generation.current;
+    // A start ends every earlier answer: a Refresh still on its way must not wipe the new code.
+    const mine = ++generation.current;
     try {
-      const answer = await minecraftAction(token, "start");
-      if (generation.current === mine) setPending(pendingOf(answer));
+      const pending = await startVerification(token);
+      if (generation.current === mine) setPending(pending);
     } catch (failure) {
       if (generation.current === mine) setError(errorText(failure));
     } finally {

@@ -1,7 +1,8 @@
 // Play time for the statistics: "2 hr 5 min", "5 min" or "< 1 min", in the language's short unit words.
+import { numberFormat } from "../api/formats";
 
 function unit(language: string, name: "hour" | "minute", value: number): string {
-  return new Intl.NumberFormat(language, { style: "unit", unit: name, unitDisplay: "short" }).format(value);
+  return numberFormat(language, { style: "unit", unit: name, unitDisplay: "short" }).format(value);
 }
 
 export function formatPlayTime(seconds: unknown, language = "en-GB"): string {

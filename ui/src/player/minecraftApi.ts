@@ -40,23 +40,46 @@ async function send<T>(token: string, method: "GET" | "POST", body?: { action: M
   return answer as T;
 }
 
-export function loadMinecraftLink(token: string): Promise<MinecraftLink> {
-  return send<MinecraftLink>(token, "GET");
+// The link as the GET gives it. An answer that is not an object fails visibly; a `pending` that is not
+// a usable verification counts as none.
+export async function loadMinecraftLink(token: string): Promise<MinecraftLink> {
+  const answer = await send<unknown>(token, "GET");
+  if (!isRecord(answer)) throw new Error("Invalid answer");
+  return {
+    configured: typeof answer.configured === "boolean" ? answer.configured : undefined,
+    profile: isRecord(answer.profile) ? (answer.profile as MinecraftProfile) : null,
+    pending: pendingOf(answer.pending),
+  };
 }
 
 export function minecraftAction<T = unknown>(token: string, action: MinecraftAction): Promise<T> {
   return send<T>(token, "POST", { action });
 }
 
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+// A verification in progress, or null when the answer is not one: the code and the address must be
+// texts and the expiry a number of milliseconds, else the code could be polled for good.
 export function pendingOf(answer: unknown): PendingVerification | null {
-  if (!answer || typeof answer !== "object") return null;
-  const { userCode, verificationUri, expiresAt, interval } = answer as Record<string, unknown>;
+  if (!isRecord(answer)) return null;
+  const { userCode, verificationUri, expiresAt, interval } = answer;
+  if (typeof userCode !== "string" || typeof verificationUri !== "string") return null;
+  if (typeof expiresAt !== "number" || !Number.isFinite(expiresAt)) return null;
   return {
-    userCode: String(userCode ?? ""),
-    verificationUri: String(verificationUri ?? ""),
-    expiresAt: Number(expiresAt),
+    userCode,
+    verificationUri,
+    expiresAt,
     interval: typeof interval === "number" && Number.isFinite(interval) ? interval : 0,
   };
+}
+
+// The answer to "start": a verification, or a failure of its own for anything else.
+export async function startVerification(token: string): Promise<PendingVerification> {
+  const pending = pendingOf(await minecraftAction(token, "start"));
+  if (!pending) throw new Error("Invalid answer");
+  return pending;
 }
 
 export const MIN_POLL_WAIT_MS = 5_000;

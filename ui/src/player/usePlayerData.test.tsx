@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { TokenContext } from "../auth/contexts";
 import { usePlayerData } from "./usePlayerData";
+import { TestQueries, resetTestQueries } from "../api/queryTesting";
 import type { PlayerDataState } from "./types";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -27,6 +28,7 @@ async function advance(ms: number) {
 beforeEach(() => {
   vi.useFakeTimers();
   fetchMock.mockClear();
+  resetTestQueries();
   vi.stubGlobal("fetch", fetchMock);
   root = createRoot(document.createElement("div"));
 });
@@ -45,9 +47,11 @@ it("fetches at once and every 5 s, skips while a request is open, and a failure 
     });
   await act(async () =>
     root.render(
-      <TokenContext.Provider value={"a".repeat(64)}>
-        <Probe />
-      </TokenContext.Provider>,
+      <TestQueries>
+        <TokenContext.Provider value={"a".repeat(64)}>
+          <Probe />
+        </TokenContext.Provider>
+      </TestQueries>,
     ),
   );
   expect(fetchMock).toHaveBeenCalledTimes(1);
@@ -57,7 +61,11 @@ it("fetches at once and every 5 s, skips while a request is open, and a failure 
   await advance(0);
   expect(player).toEqual({ data: { rank: "VIP", records: [] }, error: "" });
   answer = async () => new Response("{}", { status: 502 });
-  await advance(3_000);
+  // The next tick comes a full period after the answer, never sooner.
+  await advance(4_900);
+  expect(fetchMock).toHaveBeenCalledTimes(1);
+  await advance(100);
   expect(fetchMock).toHaveBeenCalledTimes(2);
+  await advance(10);
   expect(player).toEqual({ data: null, error: "Error: HTTP 502" });
 });

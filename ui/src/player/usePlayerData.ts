@@ -1,7 +1,11 @@
-// The player record, fetched at once and every 5 s for as long as the signed-in view lives.
-import { useEffect, useState } from "react";
+// The player record, fetched at once and every 5 s for as long as the signed-in view lives; a poll
+// tick is skipped while the previous request is still open.
+import { useQuery } from "@tanstack/react-query";
+import { useMemo } from "react";
 import { apiRequest, errorText, isSuccess, readJson } from "../api/request";
+import { parseAnswer } from "../api/schema";
 import { useToken } from "../auth/contexts";
+import { playerRecordSchema } from "./playerSchema";
 import type { PlayerDataState, PlayerRecord } from "./types";
 
 export const PLAYER_POLL_MS = 5_000;
@@ -10,39 +14,18 @@ const PLAYER_TIMEOUT_MS = 7_000;
 export async function fetchPlayerRecord(token: string, signal?: AbortSignal): Promise<PlayerRecord> {
   const response = await apiRequest("/player/me", { token, timeoutMs: PLAYER_TIMEOUT_MS, signal });
   if (!isSuccess(response)) throw new Error(`HTTP ${response.status}`);
-  return readJson<PlayerRecord>(response);
+  return parseAnswer(playerRecordSchema, await readJson<unknown>(response));
 }
 
 export function usePlayerData(): PlayerDataState {
   const token = useToken();
-  const [state, setState] = useState<PlayerDataState>({ data: null, error: "" });
-
-  useEffect(() => {
-    const controller = new AbortController();
-    let waiting = false;
-    setState({ data: null, error: "" });
-    const tick = () => {
-      // A slow answer is not overtaken by a second request.
-      if (waiting) return;
-      waiting = true;
-      fetchPlayerRecord(token, controller.signal).then(
-        (data) => {
-          if (!controller.signal.aborted) setState({ data, error: "" });
-        },
-        (error: unknown) => {
-          if (!controller.signal.aborted) setState({ data: null, error: errorText(error) });
-        },
-      ).finally(() => {
-        waiting = false;
-      });
-    };
-    tick();
-    const timer = setInterval(tick, PLAYER_POLL_MS);
-    return () => {
-      controller.abort();
-      clearInterval(timer);
-    };
-  }, [token]);
-
-  return state;
+  const query = useQuery({
+    queryKey: ["player", token],
+    queryFn: ({ signal }) => fetchPlayerRecord(token, signal),
+    refetchInterval: PLAYER_POLL_MS,
+  });
+  // A failed read clears the record until the next one succeeds.
+  const error = query.isError ? errorText(query.error) : "";
+  const data = query.isError ? null : (query.data ?? null);
+  return useMemo(() => ({ data, error }), [data, error]);
 }

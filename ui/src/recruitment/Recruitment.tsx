@@ -1,7 +1,10 @@
 // Open staff positions with their application forms, and the player's applications with their
 // answers and the conversation with the staff. Loaded at once and every 5 s.
 import "./Recruitment.css";
-import { useCallback, useContext, useEffect, useRef, useState } from "react";
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { useContext, useEffect, useRef, useState } from "react";
+import { readAnswer } from "../api/schema";
+import { useFailureText } from "../api/useFailureText";
 import { errorText } from "../api/request";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
@@ -11,6 +14,7 @@ import {
   NO,
   RECRUITMENT_POLL_MS,
   YES,
+  actionAnswerSchema,
   choiceOptions,
   recruitmentRequest,
   toRecruitment,
@@ -23,48 +27,43 @@ type Tab = "positions" | "applications";
 export function Recruitment() {
   const token = useContext(TokenContext);
   const { t } = useTranslation();
-  const [data, setData] = useState<RecruitmentData>(EMPTY_RECRUITMENT);
   const [tab, setTab] = useState<Tab>("positions");
   const [selected, setSelected] = useState("");
   const [answers, setAnswers] = useState<Record<string, string>>({});
   const [message, setMessage] = useState("");
-  const [error, setError] = useState("");
   const acting = useRef(false);
   // The page's requests end with it; their late answers are dropped.
   const lifetime = useRef<AbortController | null>(null);
 
-  const load = useCallback(async () => {
-    const signal = lifetime.current?.signal;
-    try {
-      const answer = await recruitmentRequest(token, undefined, signal);
-      if (!signal?.aborted) setData(toRecruitment(answer));
-    } catch (failure) {
-      if (!signal?.aborted) setError(errorText(failure));
-    }
-  }, [token]);
+  // Loaded at once and every 5 s; a poll tick is skipped while the load before it is still open.
+  const query = useQuery({
+    queryKey: ["recruitment", token],
+    queryFn: async ({ signal }) => toRecruitment(await recruitmentRequest(token, undefined, signal)),
+    refetchInterval: RECRUITMENT_POLL_MS,
+    placeholderData: keepPreviousData,
+  });
+  const data: RecruitmentData = query.data ?? EMPTY_RECRUITMENT;
+  // A failed load shows its text until an action succeeds; later loads do not clear it.
+  const [error, setError] = useFailureText(query);
 
   useEffect(() => {
     const controller = new AbortController();
     lifetime.current = controller;
-    void load();
-    const timer = setInterval(() => void load(), RECRUITMENT_POLL_MS);
-    return () => {
-      controller.abort();
-      clearInterval(timer);
-    };
-  }, [load]);
+    return () => controller.abort();
+  }, []);
 
-  // Gives back the answer, or null on failure or while another action runs.
-  const action = async (body: Record<string, unknown>): Promise<Record<string, unknown> | null> => {
+  const { refetch } = query;
+  // Gives back the answer, or null on failure or while another action runs. A write loads the lists again.
+  const action = async (body: Record<string, unknown>): Promise<{ id?: string } | null> => {
     if (acting.current) return null;
     acting.current = true;
     const signal = lifetime.current?.signal;
     try {
-      const answer = await recruitmentRequest<Record<string, unknown> | null>(token, body, signal);
-      await load();
+      const answer = await recruitmentRequest(token, body, signal);
+      await refetch();
       if (signal?.aborted) return null;
       setError("");
-      return answer ?? {};
+      return readAnswer(actionAnswerSchema, answer) ?? {};
     } catch (failure) {
       if (!signal?.aborted) setError(errorText(failure));
       return null;
@@ -86,7 +85,7 @@ export function Recruitment() {
     const answer = await action({ action: "submit", position: position.id, answers });
     if (!answer) return;
     setTab("applications");
-    setSelected(typeof answer.id === "string" ? answer.id : "");
+    setSelected(answer.id ?? "");
     setAnswers({});
   };
 

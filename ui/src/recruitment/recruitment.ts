@@ -1,82 +1,71 @@
 // Staff recruitment: the one "/workflow/recruitment" endpoint, its records, and the choice lists.
-import { apiRequest, isSuccess, readJson } from "../api/request";
+import { apiRequest, isSuccess, readJsonOrNull } from "../api/request";
+import { field, fieldOr, listOf, parseAnswer, v } from "../api/schema";
 
 export const RECRUITMENT_POLL_MS = 5_000;
 export const YES = "Ano";
 export const NO = "Ne";
 
-export interface Question {
-  id: string;
-  label: string;
-  kind: string;
-  required: boolean;
-  options: string;
-}
+const questionSchema = v.object({
+  id: v.string(),
+  label: fieldOr(v.string(), ""),
+  kind: fieldOr(v.string(), ""),
+  required: fieldOr(v.boolean(), false),
+  options: fieldOr(v.string(), ""),
+});
 
-export interface Position {
-  id: string;
-  title: string;
-  description: string;
-  open: boolean;
-  questions: Question[];
-}
+const positionSchema = v.object({
+  id: v.string(),
+  title: fieldOr(v.string(), ""),
+  description: fieldOr(v.string(), ""),
+  open: fieldOr(v.boolean(), false),
+  questions: fieldOr(listOf(questionSchema), []),
+});
 
-export interface Application {
-  id: string;
-  title: string;
-  status: string;
-  answers: { label: string; value: string }[];
-  messages: { author: string; text: string }[];
-}
+const applicationSchema = v.object({
+  id: v.string(),
+  title: fieldOr(v.string(), ""),
+  status: fieldOr(v.string(), ""),
+  answers: fieldOr(listOf(v.object({ label: fieldOr(v.string(), ""), value: fieldOr(v.string(), "") })), []),
+  messages: fieldOr(listOf(v.object({ author: fieldOr(v.string(), ""), text: fieldOr(v.string(), "") })), []),
+});
 
-export interface Recruitment {
-  positions: Position[];
-  applications: Application[];
-}
+// A missing list is empty; a list that is not a list fails the load.
+const recruitmentSchema = v.object({
+  positions: v.optional(listOf(positionSchema), []),
+  applications: v.optional(listOf(applicationSchema), []),
+});
+
+export type Question = v.InferOutput<typeof questionSchema>;
+export type Position = v.InferOutput<typeof positionSchema>;
+export type Application = v.InferOutput<typeof applicationSchema>;
+export type Recruitment = v.InferOutput<typeof recruitmentSchema>;
 
 export const EMPTY_RECRUITMENT: Recruitment = { positions: [], applications: [] };
 
-// No time-out: the page keeps polling while a request hangs. `signal` only cancels with the page.
-export async function recruitmentRequest<T = unknown>(token: string, body?: unknown, signal?: AbortSignal): Promise<T> {
-  const response = await apiRequest("/workflow/recruitment", { method: body === undefined ? "GET" : "POST", token, body, signal });
+// A hanging request ends after this long, so the poll (which never overlaps itself) goes on.
+export const RECRUITMENT_TIMEOUT_MS = 15_000;
+
+// `signal` cancels with the page. An empty answer reads as null.
+export async function recruitmentRequest(token: string, body?: unknown, signal?: AbortSignal): Promise<unknown> {
+  const response = await apiRequest("/workflow/recruitment", {
+    method: body === undefined ? "GET" : "POST",
+    token,
+    body,
+    signal,
+    timeoutMs: RECRUITMENT_TIMEOUT_MS,
+  });
   if (!isSuccess(response)) throw new Error(`API ${response.status}`);
-  return readJson<T>(response);
+  return readJsonOrNull(response);
 }
 
-const text = (value: unknown) => (typeof value === "string" ? value : "");
-const records = (value: unknown) =>
-  (Array.isArray(value) ? value : []).filter((item): item is Record<string, unknown> => Boolean(item) && typeof item === "object");
+// What the page reads of an action's answer: the new application's id.
+export const actionAnswerSchema = v.object({ id: field(v.string()) });
 
+// An empty answer has no lists; any other answer must fit the schema.
 export function toRecruitment(value: unknown): Recruitment {
-  const raw = value && typeof value === "object" ? (value as Record<string, unknown>) : {};
-  return {
-    positions: records(raw.positions)
-      .filter((item) => typeof item.id === "string")
-      .map((item) => ({
-        id: item.id as string,
-        title: text(item.title),
-        description: text(item.description),
-        open: item.open === true,
-        questions: records(item.questions)
-          .filter((question) => typeof question.id === "string")
-          .map((question) => ({
-            id: question.id as string,
-            label: text(question.label),
-            kind: text(question.kind),
-            required: question.required === true,
-            options: text(question.options),
-          })),
-      })),
-    applications: records(raw.applications)
-      .filter((item) => typeof item.id === "string")
-      .map((item) => ({
-        id: item.id as string,
-        title: text(item.title),
-        status: text(item.status),
-        answers: records(item.answers).map((answer) => ({ label: text(answer.label), value: text(answer.value) })),
-        messages: records(item.messages).map((message) => ({ author: text(message.author), text: text(message.text) })),
-      })),
-  };
+  if (value === null || value === undefined) return EMPTY_RECRUITMENT;
+  return parseAnswer(recruitmentSchema, value);
 }
 
 // The choices of a "choice" question: one per line, trimmed, empty lines dropped.

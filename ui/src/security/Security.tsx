@@ -6,7 +6,15 @@ import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import { localDateTime } from "../player/dates";
 import type { PageModuleProps } from "../shell/features";
-import { OTHER_SESSIONS, loadSecurity, revokeSession, type SecurityEvent, type SignInSession } from "./securityApi";
+import {
+  loadSecurity,
+  revocable,
+  revokeOtherSessions,
+  revokeSession,
+  sessionKey,
+  type SecurityEvent,
+  type SignInSession,
+} from "./securityApi";
 
 export const SECURITY_REFRESH_MS = 10_000;
 
@@ -21,9 +29,13 @@ export default function SecurityPage(_props: PageModuleProps) {
   const alive = useRef(true);
   // Only the newest refresh may change the lists.
   const latest = useRef(0);
+  // Refreshes still waiting for their answers; the periodic tick waits for them, so a hanging
+  // refresh reaches its own time-out and shows it instead of being overtaken by the next tick.
+  const open = useRef(0);
 
   const refresh = useCallback(async () => {
     const mine = ++latest.current;
+    open.current += 1;
     try {
       const answer = await loadSecurity(token);
       if (!alive.current || latest.current !== mine) return;
@@ -36,23 +48,27 @@ export default function SecurityPage(_props: PageModuleProps) {
       setSessions(null);
       setEvents(null);
       setMessage(errorText(failure));
+    } finally {
+      open.current -= 1;
     }
   }, [token]);
 
   useEffect(() => {
     alive.current = true;
     void refresh();
-    const timer = setInterval(() => void refresh(), SECURITY_REFRESH_MS);
+    const timer = setInterval(() => {
+      if (open.current === 0) void refresh();
+    }, SECURITY_REFRESH_MS);
     return () => {
       alive.current = false;
       clearInterval(timer);
     };
   }, [refresh]);
 
-  const revoke = async (id: string) => {
+  const revoke = async (send: () => Promise<void>) => {
     setBusy(true);
     try {
-      await revokeSession(token, id);
+      await send();
       if (alive.current) await refresh();
     } catch (failure) {
       if (alive.current) setMessage(errorText(failure));
@@ -63,10 +79,10 @@ export default function SecurityPage(_props: PageModuleProps) {
 
   const revokeOthers = () => {
     if (!window.confirm(label("Revoke other sessions in this application?", "Ukončit ostatní relace v této aplikaci?"))) return;
-    void revoke(OTHER_SESSIONS);
+    void revoke(() => revokeOtherSessions(token));
   };
 
-  const hasOthers = sessions !== null && sessions.some((session) => session.id !== currentSession);
+  const hasOthers = sessions !== null && sessions.some((session) => sessionKey(session.id) !== currentSession);
 
   return (
     <section className="security-module">
@@ -80,15 +96,15 @@ export default function SecurityPage(_props: PageModuleProps) {
         <p>{label("Unavailable", "Nedostupné")}</p>
       ) : (
         sessions.map((session) => {
-          const current = session.id === currentSession;
+          const current = sessionKey(session.id) === currentSession;
           return (
-            <article key={session.id}>
+            <article key={sessionKey(session.id)}>
               <strong>{session.device_name}</strong>
               <small>
                 {localDateTime(session.created_at, language)} · {current ? label("Current", "Aktuální") : label("Active", "Aktivní")}
               </small>
-              {current ? null : (
-                <button type="button" disabled={busy} onClick={() => void revoke(session.id)}>
+              {!revocable(session, currentSession) ? null : (
+                <button type="button" disabled={busy} onClick={() => void revoke(() => revokeSession(token, session.id))}>
                   {label("Revoke", "Ukončit")}
                 </button>
               )}

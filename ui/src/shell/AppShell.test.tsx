@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LanguageProvider } from "../i18n";
 import { AccountContext, TokenContext, type Account } from "../auth/contexts";
 import type { CatalogServer, CatalogState, PlayerDataState, RuntimeState } from "./features";
+import { TestQueries } from "../api/queryTesting";
 import { AppShell } from "./AppShell";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -64,7 +65,7 @@ const neutralCatalog: CatalogState = {
   loading: false,
   error: "",
   refresh: () => undefined,
-  clock: 0,
+  clockOffset: 0,
   pending: [],
   vote: () => undefined,
   voteError: "",
@@ -79,13 +80,15 @@ const account: Account = { username: "mira", email: "m@example.test", logout: as
 function render() {
   act(() =>
     root!.render(
-      <LanguageProvider>
-        <TokenContext.Provider value={"a".repeat(64)}>
-          <AccountContext.Provider value={account}>
-            <AppShell />
-          </AccountContext.Provider>
-        </TokenContext.Provider>
-      </LanguageProvider>,
+      <TestQueries>
+        <LanguageProvider>
+          <TokenContext.Provider value={"a".repeat(64)}>
+            <AccountContext.Provider value={account}>
+              <AppShell />
+            </AccountContext.Provider>
+          </TokenContext.Provider>
+        </LanguageProvider>
+      </TestQueries>,
     ),
   );
 }

@@ -31,6 +31,7 @@ import {
   usePreferences,
   useRuntime,
 } from "./features";
+import { ErrorBoundary } from "./ErrorBoundary";
 import { HomePage } from "./HomePage";
 import { playerMetrics } from "./metrics";
 import { CommunicationModule, NewsModule, PageModule, RecruitmentModule, ReportsModule, TicketsModule } from "./pageModules";
@@ -130,12 +131,14 @@ export function AppShell() {
   if (PARTNER_PAGES.includes(page)) {
     return (
       <main className="page wd-partner">
-        <PartnerPortal
-          key={page}
-          adminMode={page === "platform-admin"}
-          startRegistration={page === "register-server"}
-          back={() => navigate("home")}
-        />
+        <ErrorBoundary resetKey={page}>
+          <PartnerPortal
+            key={page}
+            adminMode={page === "platform-admin"}
+            startRegistration={page === "register-server"}
+            back={() => navigate("home")}
+          />
+        </ErrorBoundary>
       </main>
     );
   }
@@ -224,68 +227,70 @@ export function AppShell() {
         </div>
       ) : null}
 
-      {page === "home" ? (
-        <HomePage
-          catalog={catalog}
-          runtime={runtime}
-          player={player}
-          background={shownBackground}
-          installedVersion={installed.version}
-          installedKnown={installed.known}
-          metrics={metrics}
-          navigate={navigate}
-          appeal={appeal}
-          play={play}
-        />
-      ) : null}
-      {page === "profile" ? (
-        <ProfilePage
-          name={name}
-          email={email}
-          rank={rank}
-          uuid={uuid}
-          metrics={metrics}
-          player={player}
-          preferences={preferences}
-          toast={toast.show}
-          appeal={appeal}
-          openSettings={() => navigate("settings")}
-        />
-      ) : null}
-      {page === "settings" ? (
-        <SettingsPage preferences={preferences} runtime={runtime} background={background} toast={toast.show} />
-      ) : null}
-      {page === "updates" ? (
-        <main className="page">
-          <PageTitle title={t("Updates")} />
-          {own ? <PageModule module={NewsModule} /> : selected ? <ServerAnnouncements server={selected} /> : null}
-        </main>
-      ) : null}
-      {page === "chat" ? (
-        <main className="chat-page">
-          <PageModule module={CommunicationModule} />
-        </main>
-      ) : null}
-      {page === "tickets" ? (
-        <main className="page">
-          <PageModule
-            key={appealId}
-            module={TicketsModule}
-            punishmentId={appealId || punishment?.punishmentId || ""}
-            appeal={appealId !== ""}
+      <ErrorBoundary resetKey={page}>
+        {page === "home" ? (
+          <HomePage
+            catalog={catalog}
+            runtime={runtime}
+            player={player}
+            background={shownBackground}
+            installedVersion={installed.version}
+            installedKnown={installed.known}
+            metrics={metrics}
+            navigate={navigate}
+            appeal={appeal}
+            play={play}
           />
-        </main>
-      ) : null}
-      {page === "reports" ? (
-        <main className="page">
-          <PageModule module={ReportsModule} />
-        </main>
-      ) : null}
-      {page === "recruitment" ? (
-        <main className="page">
-          <PageModule module={RecruitmentModule} />
-        </main>
-      ) : null}
+        ) : null}
+        {page === "profile" ? (
+          <ProfilePage
+            name={name}
+            email={email}
+            rank={rank}
+            uuid={uuid}
+            metrics={metrics}
+            player={player}
+            preferences={preferences}
+            toast={toast.show}
+            appeal={appeal}
+            openSettings={() => navigate("settings")}
+          />
+        ) : null}
+        {page === "settings" ? (
+          <SettingsPage preferences={preferences} runtime={runtime} background={background} toast={toast.show} />
+        ) : null}
+        {page === "updates" ? (
+          <main className="page">
+            <PageTitle title={t("Updates")} />
+            {own ? <PageModule module={NewsModule} /> : selected ? <ServerAnnouncements server={selected} /> : null}
+          </main>
+        ) : null}
+        {page === "chat" ? (
+          <main className="chat-page">
+            <PageModule module={CommunicationModule} />
+          </main>
+        ) : null}
+        {page === "tickets" ? (
+          <main className="page">
+            <PageModule
+              key={appealId}
+              module={TicketsModule}
+              punishmentId={appealId || punishment?.punishmentId || ""}
+              appeal={appealId !== ""}
+            />
+          </main>
+        ) : null}
+        {page === "reports" ? (
+          <main className="page">
+            <PageModule module={ReportsModule} />
+          </main>
+        ) : null}
+        {page === "recruitment" ? (
+          <main className="page">
+            <PageModule module={RecruitmentModule} />
+          </main>
+        ) : null}
+      </ErrorBoundary>
 
       {runtime.installing && page !== "home" ? (
         <aside className="wd-download" role="status">

@@ -1,4 +1,5 @@
 import { ArrowRight, ArrowUpRight } from "lucide-react";
+import { useCallback } from "react";
 import { useTranslation } from "../i18n";
 import { OWN_SERVER_SLUG } from "../config/constants";
 import {
@@ -39,6 +40,7 @@ export function HomePage(props: HomePageProps) {
   const own = selected?.slug === OWN_SERVER_SLUG;
   const framed = Boolean(selected && selected.background && !own);
   const punishment = player.data?.ban ?? null;
+  const register = useCallback(() => navigate("register-server"), [navigate]);
 
   return (
     <main className="home">
@@ -81,7 +83,7 @@ export function HomePage(props: HomePageProps) {
           )}
         </div>
       </section>
-      <ServerGrid catalog={catalog} onRegister={() => navigate("register-server")} />
+      <ServerGrid catalog={catalog} onRegister={register} />
       {selected && !own ? (
         <section className="page">
           <h2>{t("Latest update")}</h2>
@@ -138,9 +140,12 @@ function OtherServerActions({ catalog, runtime, installedVersion, installedKnown
         {label}
       </button>
       <div className="server-status">
-        <ServerStatusBadge server={server} />
-        {" · "}
-        {server.host}:{server.port}
+        {/* One flex item, so the separator keeps single spaces rather than the row's gap. */}
+        <span>
+          <ServerStatusBadge server={server} />
+          {" · "}
+          {server.host}:{server.port}
+        </span>
       </div>
       <small>
         Minecraft {server.minecraftVersion}

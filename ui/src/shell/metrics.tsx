@@ -1,4 +1,5 @@
 import { Clock3, Footprints, Pickaxe, Skull, Swords, type LucideIcon } from "lucide-react";
+import { numberFormat } from "../api/formats";
 import { formatPlayTime, type LinkedMinecraftAccount } from "./features";
 
 export interface Metric {
@@ -9,7 +10,7 @@ export interface Metric {
 
 function numberText(value: unknown, language: string, suffix = ""): string {
   if (typeof value !== "number" || !Number.isFinite(value)) return "—";
-  return new Intl.NumberFormat(language).format(value) + suffix;
+  return numberFormat(language).format(value) + suffix;
 }
 
 // The five statistics of the linked game account, in their display order.

@@ -1,7 +1,8 @@
 // The six page modules, each loaded with its own stylesheet the first time it is shown.
-import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
+import { lazy, memo, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
 import { useTranslation } from "../i18n";
 import type { PageModuleProps } from "./features";
+import { ErrorBoundary } from "./ErrorBoundary";
 
 export const SecurityModule = lazy(() => import("../security/Security"));
 export const NewsModule = lazy(() => import("../news/News"));
@@ -19,14 +20,16 @@ export function ModuleLoading() {
   );
 }
 
-export function PageModule({
+export const PageModule = memo(function PageModule({
   module: Module,
   fallback,
   ...props
 }: { module: LazyExoticComponent<ComponentType<PageModuleProps>>; fallback?: ReactNode } & PageModuleProps) {
   return (
-    <Suspense fallback={fallback ?? <ModuleLoading />}>
-      <Module {...props} />
-    </Suspense>
+    <ErrorBoundary>
+      <Suspense fallback={fallback ?? <ModuleLoading />}>
+        <Module {...props} />
+      </Suspense>
+    </ErrorBoundary>
   );
-}
+});

@@ -5,8 +5,13 @@ import { useTranslation } from "../i18n";
 
 export const UPDATE_CHECK_MS = 900_000;
 
-function checkForUpdate(): Promise<string | null> {
-  return invoke<unknown>("check_vesk_update", {}).then((answer) => (typeof answer === "string" ? answer : null));
+// The offered version: a non-empty text, or null for nothing on offer. Any other answer (an empty
+// text, an object, a number) fails like a failed check, so the version shown stays as it was.
+async function checkForUpdate(): Promise<string | null> {
+  const answer = await invoke<unknown>("check_vesk_update", {});
+  if (answer === null) return null;
+  if (typeof answer === "string" && answer !== "") return answer;
+  throw new Error("Unexpected update answer");
 }
 
 export function UpdatePrompt() {

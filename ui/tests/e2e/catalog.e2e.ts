@@ -100,12 +100,15 @@ describe("catalog", () => {
 
   it("a 409 with the next vote time is no error; one without it shows the error text", async () => {
     const page = await open();
+    const nextVoteAt = new Date(Date.now() + 90_000).toISOString();
+    // The world agrees with the refusal, so the catalog load after it keeps the countdown.
+    await standin.world({ wendrel: { voteTimes: { "acc-1": { alpha: nextVoteAt } } } });
     await standin.override({
       method: "POST",
       path: "/api/v1/wendrel/servers/alpha/vote",
       times: 1,
       status: 409,
-      body: { error: "Already voted", nextVoteAt: new Date(Date.now() + 90_000).toISOString(), serverTime: new Date().toISOString() },
+      body: { error: "Already voted", nextVoteAt, serverTime: new Date().toISOString() },
     });
     await card(page, "alpha Isles").locator(".wd-vote").click();
     await expect.poll(() => card(page, "alpha Isles").locator(".wd-vote").getAttribute("class")).toContain("voted");

@@ -28,6 +28,10 @@ const counter = (page: Page) => page.locator(".wd-step-counter").textContent();
 const notice = (page: Page) => page.locator(".wd-portal > [role=status], .wd-portal > [role=alert]").textContent();
 const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
 
+async function section(page: Page, name: string) {
+  await page.getByRole("navigation", { name: "Partner sections" }).getByRole("button", { name }).click();
+}
+
 async function openLumen(page: Page) {
   await page.getByRole("button", { name: "Lumen Isles · draft" }).click();
   await page.getByRole("navigation", { name: "Partner sections" }).waitFor();
@@ -146,6 +150,139 @@ describe("partner portal", () => {
     await page.getByRole("button", { name: "Create new release" }).click();
     const [sent] = await eventually(() => standin.requests("POST", "/api/v1/wendrel/partner/servers/lumen/releases"), (list) => list.length === 1);
     expect(sent.body).toEqual({ source: "modrinth", version: "2.1.0", name: "Lumen Pack", changelog: "Hand-written notes", manifest: [] });
+  });
+
+  it("versions of a project no longer in the field are dropped, so an import never mixes two projects", async () => {
+    const page = await portal("Partner Portal");
+    await openLumen(page);
+    await section(page, "Updates");
+    const modrinth = "/api/v1/wendrel/partner/servers/lumen/modrinth";
+    const held = await standin.override({ method: "POST", path: modrinth, times: 1, hold: true, passThrough: true });
+    await field(page, "Modrinth project").fill("https://modrinth.com/modpack/old");
+    await page.getByRole("button", { name: "Load versions" }).click();
+    await eventually(() => standin.held(held), (count) => count === 1);
+    // The field stays editable while the versions load.
+    await field(page, "Modrinth project").fill("https://modrinth.com/modpack/new");
+    await standin.release(held);
+    await expect.poll(() => notice(page)).toBe("Versions loaded");
+    await page.waitForTimeout(200);
+    expect(await field(page, "Production version").count()).toBe(0);
+    expect(await field(page, "Modrinth project").inputValue()).toBe("https://modrinth.com/modpack/new");
+    // Loading again for the new text fills the list, and the import names that project.
+    await page.getByRole("button", { name: "Load versions" }).click();
+    await field(page, "Production version").selectOption("ver-a");
+    await page.getByRole("button", { name: "Import selected version" }).click();
+    await expect.poll(() => notice(page)).toBe("Package imported");
+    expect((await standin.requests("POST", modrinth)).map((entry) => entry.body)).toEqual([
+      { project: "https://modrinth.com/modpack/old" },
+      { project: "https://modrinth.com/modpack/new" },
+      { project: "https://modrinth.com/modpack/new", versionId: "ver-a" },
+    ]);
+  });
+
+  it("each release button posts its own action", async () => {
+    await standin.world({
+      wendrel: {
+        releases: {
+          lumen: [
+            { id: "rel-1", version: "1.0.0", name: "First", state: "archived", securityState: "approved", manifest: { files: [] } },
+            { id: "rel-2", version: "1.1.0", name: "Second", state: "draft", securityState: "approved", manifest: { files: [] } },
+            { id: "rel-3", version: "1.2.0", name: "Third", state: "testing", securityState: "blocked", manifest: { files: [] } },
+          ],
+        },
+      },
+    });
+    const page = await portal("Partner Portal");
+    await openLumen(page);
+    await section(page, "Updates");
+    const rows = page.locator(".wd-releases > .wd-portal-row:not(.wd-import)");
+    await expect.poll(() => rows.count()).toBe(3);
+    const presses = [
+      { row: 0, button: "Roll back", id: "rel-1", action: "published" },
+      { row: 0, button: "Archive", id: "rel-1", action: "archived" },
+      { row: 1, button: "Testing", id: "rel-2", action: "testing" },
+      { row: 1, button: "Publish", id: "rel-2", action: "published" },
+      { row: 2, button: "Archive", id: "rel-3", action: "archived" },
+    ];
+    expect(await rows.nth(1).getByRole("button").allTextContents()).toEqual(["Testing", "Publish", "Archive"]);
+    expect(await rows.nth(2).getByRole("button").allTextContents()).toEqual(["Archive"]);
+    // The stand-in keeps the states as they are, so every row offers the same buttons after each reload.
+    await standin.override({ method: "POST", pathPattern: "^/api/v1/wendrel/partner/servers/lumen/releases/rel-\\d$", body: { ok: true } });
+    for (const [index, press] of presses.entries()) {
+      await rows.nth(press.row).getByRole("button", { name: press.button, exact: true }).click();
+      const posts = await eventually(
+        () => standin.log().then((log) => log.filter((entry) => entry.method === "POST" && /\/releases\/rel-\d$/.test(entry.path))),
+        (list) => list.length === index + 1,
+      );
+      expect(posts[index].path, press.button).toBe(`/api/v1/wendrel/partner/servers/lumen/releases/${press.id}`);
+      expect(posts[index].body, press.button).toEqual({ action: press.action });
+      await expect.poll(() => notice(page)).toBe("Saved");
+      await expect.poll(() => rows.nth(press.row).getByRole("button", { name: press.button, exact: true }).isEnabled()).toBe(true);
+    }
+  });
+
+  it("team: invites with the chosen role, shows Accepted and Pending, removes, and keeps the form", async () => {
+    const page = await portal("Partner Portal");
+    await openLumen(page);
+    await section(page, "Team");
+    const members = page.locator(".wd-team > div.wd-portal-row");
+    await expect.poll(() => members.count()).toBe(1);
+    expect(await members.nth(0).textContent()).toContain("Tobiáš · manager · Accepted");
+    const teamPath = "/api/v1/wendrel/partner/servers/lumen/team";
+
+    await field(page, "Minecraft username").fill("Kestrel");
+    await field(page, "Role").selectOption("editor");
+    await page.getByRole("button", { name: "Invite" }).click();
+    await expect.poll(() => notice(page)).toBe("Invitation sent");
+    await expect.poll(() => members.count()).toBe(2);
+    expect(await members.nth(1).textContent()).toContain("Kestrel · editor · Pending");
+    // The form keeps its values, so pressing again sends the same invitation again.
+    expect(await field(page, "Minecraft username").inputValue()).toBe("Kestrel");
+    expect(await field(page, "Role").inputValue()).toBe("editor");
+    await page.getByRole("button", { name: "Invite" }).click();
+    await expect.poll(() => members.count()).toBe(3);
+    const invites = await standin.requests("POST", teamPath);
+    expect(invites.map((entry) => entry.body)).toEqual([
+      { username: "Kestrel", role: "editor" },
+      { username: "Kestrel", role: "editor" },
+    ]);
+    expect(invites[0].contentType).toBe("application/json");
+
+    await members.nth(0).getByRole("button", { name: "Remove" }).click();
+    await expect.poll(() => members.count()).toBe(2);
+    await expect.poll(() => notice(page)).toBe("Saved");
+    const removes = await standin.requests("DELETE", `${teamPath}/mem-1`);
+    expect(removes).toHaveLength(1);
+    expect(await page.locator(".wd-team").textContent()).not.toContain("Tobiáš");
+
+    // A refusal shows in the error line and leaves the form as typed.
+    await standin.override({ method: "POST", path: teamPath, times: 1, status: 400, body: { error: "Unknown player." } });
+    await field(page, "Minecraft username").fill("Nobody");
+    await page.getByRole("button", { name: "Invite" }).click();
+    await expect.poll(() => notice(page)).toBe("Error: Unknown player.");
+    expect(await field(page, "Minecraft username").inputValue()).toBe("Nobody");
+  });
+
+  it("announcements: publishes title and message, and keeps the form's text", async () => {
+    const page = await portal("Partner Portal");
+    await openLumen(page);
+    await section(page, "Announcements");
+    const path = "/api/v1/wendrel/partner/servers/lumen/announcements";
+    await field(page, "Title").fill("Season two");
+    await field(page, "Message").fill("The new map opens on Friday.\nSee you there.");
+    await page.getByRole("button", { name: "Publish", exact: true }).click();
+    await expect.poll(() => notice(page)).toBe("Announcement published");
+    expect(await field(page, "Title").inputValue()).toBe("Season two");
+    expect(await field(page, "Message").inputValue()).toBe("The new map opens on Friday.\nSee you there.");
+    await page.getByRole("button", { name: "Publish", exact: true }).click();
+    const sent = await eventually(() => standin.requests("POST", path), (list) => list.length === 2);
+    for (const entry of sent) expect(entry.body).toEqual({ title: "Season two", body: "The new map opens on Friday.\nSee you there." });
+    await expect.poll(() => notice(page)).toBe("Announcement published");
+
+    await standin.override({ method: "POST", path, times: 1, status: 400, body: { error: "A title and a message are required." } });
+    await page.getByRole("button", { name: "Publish", exact: true }).click();
+    await expect.poll(() => notice(page)).toBe("Error: A title and a message are required.");
+    expect(await field(page, "Title").inputValue()).toBe("Season two");
   });
 
   it("uploads a cropped logo; Escape while uploading does nothing and the dialog closes after the upload", async () => {

@@ -78,6 +78,72 @@ describe("Minecraft account link", () => {
   });
 });
 
+describe("Minecraft account link: answers out of turn and malformed answers", () => {
+  const LINK = "/api/v1/player/minecraft";
+
+  it("a Refresh answer arriving after Connect neither wipes the new code nor stops its polling", async () => {
+    await standin.world({ minecraftLink: { profiles: { "acc-1": null }, interval: 0, approveAfterPolls: 2 } });
+    const { page } = await open();
+    await openSettings(page);
+    const panel = linkPanel(page);
+    await panel.getByText("Minecraft account not linked").waitFor();
+    // The Refresh is answered with the link as it was before the start, but only after the start.
+    const stale = await standin.override({ method: "GET", path: LINK, times: 1, hold: true, body: { configured: true, profile: null, pending: null } });
+    await panel.getByRole("button", { name: "Refresh" }).click();
+    await eventually(() => standin.held(stale), (count) => count === 1);
+    await panel.getByRole("button", { name: "Connect Microsoft account" }).click();
+    const code = panel.locator(".minecraft-link-code");
+    await code.waitFor();
+    await standin.release(stale);
+    await eventually(() => standin.requests("GET", LINK), (list) => list.length === 2);
+    await page.waitForTimeout(300);
+    expect(await code.isVisible()).toBe(true);
+    // The second poll, at least 5 s after the first, finishes the link.
+    await panel.getByText("MiraCraft").waitFor({ timeout: 12_000 });
+    const actions = (await standin.requests("POST", LINK)).map((entry) => (entry.body as { action: string }).action);
+    expect(actions).toEqual(["start", "poll", "poll"]);
+  });
+
+  it("a start answer that is not a usable verification fails visibly and is never polled", async () => {
+    const cases: { name: string; body: unknown }[] = [
+      { name: "null", body: null },
+      { name: "a number", body: 5 },
+      { name: "a list", body: [] },
+      { name: "no expiry", body: { userCode: "AB12-CD34", verificationUri: "https://www.microsoft.com/link", interval: 0 } },
+      {
+        name: "an expiry as ISO text",
+        body: { userCode: "AB12-CD34", verificationUri: "https://www.microsoft.com/link", expiresAt: "2099-01-01T00:00:00Z", interval: 0 },
+      },
+    ];
+    await standin.world({ minecraftLink: { profiles: { "acc-1": null } } });
+    const { page } = await open();
+    await openSettings(page);
+    const panel = linkPanel(page);
+    await panel.getByText("Minecraft account not linked").waitFor();
+    for (const [index, { name, body }] of cases.entries()) {
+      await standin.clearOverrides();
+      await standin.override({ method: "POST", path: LINK, times: 1, body });
+      await panel.getByRole("button", { name: "Connect Microsoft account" }).click();
+      await eventually(() => standin.requests("POST", LINK), (list) => list.length === index + 1);
+      await panel.getByRole("alert").getByText("Error: Invalid answer").waitFor();
+      await expect.poll(() => panel.getByRole("button", { name: "Connect Microsoft account" }).isEnabled(), { message: name }).toBe(true);
+      expect(await panel.locator(".minecraft-link-code").count(), name).toBe(0);
+    }
+    await page.waitForTimeout(300);
+    const actions = (await standin.requests("POST", LINK)).map((entry) => (entry.body as { action: string }).action);
+    expect(actions).toEqual(cases.map(() => "start"));
+  });
+
+  it("a link answer that is not an object fails visibly", async () => {
+    await standin.override({ method: "GET", path: LINK, body: [] });
+    const { page } = await open();
+    await openSettings(page);
+    const panel = linkPanel(page);
+    await panel.getByRole("alert").getByText("Error: Invalid answer").waitFor();
+    expect(await panel.getByText("Unavailable").isVisible()).toBe(true);
+  });
+});
+
 describe("suspension and moderation", () => {
   it("a ban replaces Play with the suspension panel, and the appeal opens the tickets page", async () => {
     await standin.world({

@@ -10,10 +10,19 @@ const { standin } = suite;
 let app: App | null = null;
 
 // The stored preferences decide the interface language once they are read.
-async function openSecurity(language?: string): Promise<Page> {
+// With `clock`, the page's clock is installed before load and paused once the page runs.
+async function openSecurity(language?: string, clock = false): Promise<Page> {
   if (language) await standin.world({ preferences: { "acc-1": { language } } });
-  app = await signedInApp(suite.browser);
+  app = await signedInApp(suite.browser, clock ? { before: ({ page }) => page.clock.install({ time: Date.now() }) } : {});
+  if (clock) await app.page.clock.pauseAt((await app.page.evaluate(() => Date.now())) + 1_000);
   await app.page.locator(".header-actions .icon-button").click();
+  if (clock) {
+    // The page module loads on demand; its loading needs the paused clock to move a little.
+    for (let step = 0; step < 100 && !(await app.page.locator(".security-module").isVisible()); step += 1) {
+      await app.page.clock.runFor(20);
+      await app.page.waitForTimeout(20);
+    }
+  }
   await app.page.locator(".security-module").waitFor();
   return app.page;
 }
@@ -94,4 +103,84 @@ describe("account security", () => {
     expect(expectedJapanese).not.toBe(expectedEnglish);
     await module(japanese).getByText(expectedJapanese, { exact: false }).first().waitFor();
   });
+
+  it("a refresh that hangs reaches its time-out: the next tick waits for it, and the failure shows", async () => {
+    const page = await openSecurity(undefined, true);
+    const cards = module(page).locator("article");
+    await expect.poll(() => cards.count()).toBe(2);
+    const hold = await standin.override({ method: "GET", path: "/api/v1/auth/sessions", hold: true });
+    await page.clock.runFor(10_000);
+    await eventually(() => standin.held(hold), (count) => count === 1);
+    // The time-out of the held refresh comes due just after the next tick.
+    await page.clock.runFor(10_000);
+    await module(page).getByRole("alert").getByText("TimeoutError: The operation timed out.").waitFor();
+    expect(await module(page).getByText("Unavailable", { exact: true }).count()).toBe(2);
+    // The skipped tick sent nothing: one held request, not two.
+    expect(await standin.held(hold)).toBe(1);
+    await standin.clearOverrides();
+    await standin.release(hold);
+    // The next tick after the failure refreshes again and clears the message.
+    await page.clock.runFor(10_000);
+    await expect.poll(() => cards.count()).toBe(2);
+    await module(page).getByRole("alert").waitFor({ state: "detached" });
+  });
+
+  it("numeric ids: the current session is never offered for revocation, nor counted as another", async () => {
+    const cases = [
+      { name: "current and another", sessions: [session(1), session(2)], currentSession: 1, others: true },
+      { name: "current alone", sessions: [session(1)], currentSession: 1, others: false },
+      { name: "text current, numeric list", sessions: [session(7)], currentSession: "7", others: false },
+    ];
+    for (const { name, sessions, currentSession, others } of cases) {
+      await standin.clearOverrides();
+      await standin.override({ method: "GET", path: "/api/v1/auth/sessions", body: { sessions, currentSession } });
+      const page = await openSecurity();
+      const cards = module(page).locator("article");
+      await expect.poll(() => cards.count(), { message: name }).toBe(sessions.length);
+      await cards.nth(0).getByText("Current", { exact: false }).waitFor();
+      expect(await cards.nth(0).getByRole("button").count(), name).toBe(0);
+      if (others) {
+        expect(await cards.nth(1).textContent(), name).toContain("Active");
+        expect(await cards.nth(1).getByRole("button", { name: "Revoke" }).count(), name).toBe(1);
+      }
+      expect(await revokeOthers(page).isDisabled(), name).toBe(!others);
+      await app!.close();
+      app = null;
+    }
+  });
+
+  it("a listed session whose id is the reserved word gets no Revoke button and never sends the reserved path", async () => {
+    await standin.override({
+      method: "GET",
+      path: "/api/v1/auth/sessions",
+      body: { sessions: [session("s-1"), { ...session("others"), device_name: "Odd device" }], currentSession: "s-1" },
+    });
+    const page = await openSecurity();
+    const odd = module(page).locator("article").filter({ hasText: "Odd device" });
+    await odd.waitFor();
+    expect(await odd.textContent()).toContain("Active");
+    expect(await odd.getByRole("button").count()).toBe(0);
+    // It is another session: "Revoke other sessions" ends it, after the confirmation.
+    expect(await revokeOthers(page).isEnabled()).toBe(true);
+    expect(await standin.requests("DELETE", "/api/v1/auth/sessions/others")).toEqual([]);
+  });
+
+  it("a session DELETE answered 200 with an empty body counts as success and refreshes at once", async () => {
+    await standin.override({ method: "DELETE", path: "/api/v1/auth/sessions/s-2", status: 200, empty: true });
+    // The clock stands still, so the only refresh after the DELETE is the one it triggers.
+    const page = await openSecurity(undefined, true);
+    const cards = module(page).locator("article");
+    await expect.poll(() => cards.count()).toBe(2);
+    const before = (await standin.requests("GET", "/api/v1/auth/sessions")).length;
+    await cards.nth(1).getByRole("button", { name: "Revoke" }).click();
+    await eventually(() => standin.requests("DELETE", "/api/v1/auth/sessions/s-2"), (list) => list.length === 1);
+    await eventually(() => standin.requests("GET", "/api/v1/auth/sessions"), (list) => list.length === before + 1);
+    await expect.poll(() => revokeOthers(page).isEnabled()).toBe(true);
+    await page.waitForTimeout(200);
+    expect(await module(page).getByRole("alert").count()).toBe(0);
+  });
 });
+
+function session(id: string | number) {
+  return { id, device_name: `Device ${id}`, created_at: "2026-12-20T08:30:00Z" };
+}

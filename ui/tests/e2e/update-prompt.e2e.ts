@@ -119,4 +119,38 @@ describe("update prompt", () => {
     release();
     await app.page.getByRole("button", { name: "Update and restart Vesk" }).waitFor();
   });
+
+  it("an empty version shows no bar and cannot be installed", async () => {
+    app = await openApp(suite.browser, { before: ({ native }) => native.on("check_vesk_update", () => "") });
+    await eventually(() => app!.native.callsOf("check_vesk_update"), (calls) => calls.length >= 1);
+    // Give the answer time to reach the page.
+    await app.page.waitForTimeout(300);
+    expect(await app.page.locator(BAR).count()).toBe(0);
+    expect(app.native.callsOf("install_vesk_update")).toEqual([]);
+  });
+
+  it("an answer that is neither a version nor null counts as a failed check and keeps the bar", async () => {
+    app = await openOffering("0.1.61", true);
+    await app.page.locator(BAR).waitFor();
+    const answers: { name: string; answer: unknown }[] = [
+      { name: "an object", answer: { version: "0.1.62" } },
+      { name: "an empty text", answer: "" },
+      { name: "a number", answer: 62 },
+      { name: "a list", answer: ["0.1.62"] },
+    ];
+    for (const [index, { name, answer }] of answers.entries()) {
+      app.native.on("check_vesk_update", () => answer);
+      await app.page.clock.runFor(900_000);
+      await eventually(() => app!.native.callsOf("check_vesk_update"), (calls) => calls.length === index + 2);
+      await app.page.waitForTimeout(200);
+      expect(await app.page.locator(`${BAR} strong`).textContent(), name).toBe("0.1.61");
+    }
+    // Installing still names the version shown.
+    app.native.on("install_vesk_update", () => {
+      throw "runtime_busy";
+    });
+    await app.page.getByRole("button", { name: "Update and restart Vesk" }).click();
+    await app.page.getByText("Close Minecraft before updating Wendrel Vesk.").waitFor();
+    expect(app.native.callsOf("install_vesk_update")[0].args).toEqual({ expectedVersion: "0.1.61" });
+  });
 });

@@ -1,0 +1,103 @@
+#pragma once
+// Loopback deployment (tests only, -DVESK_DEPLOYMENT=loopback in a build folder of its own):
+// the same names as the production values in config/vesk/deployment.hpp, pointing at the
+// end-to-end suite's stand-in Core API and fixture universe. Nothing here is read from the
+// environment either. The fixture pins are checked against the universe the suite serves
+// (tests/e2e/fixture/pins.test.mjs).
+
+#include <array>
+#include <string_view>
+
+#include "vesk/loopback_material.hpp"
+
+namespace vesk::deployment {
+
+// The suite's stand-in Core API.
+inline constexpr std::string_view core_api_origin = loopback::core_api_origin;
+
+// The only hosts downloads may come from (https, port 443, no credentials).
+inline constexpr std::array<std::string_view, 14> download_hosts = {
+    // code-hosting service: its site and its two release-asset hosts
+    "github.com",
+    "objects.githubusercontent.com",
+    "release-assets.githubusercontent.com",
+    // game publisher: version metadata, data, launcher metadata, launcher, libraries, asset objects
+    "piston-meta.mojang.com",
+    "piston-data.mojang.com",
+    "launchermeta.mojang.com",
+    "launcher.mojang.com",
+    "libraries.minecraft.net",
+    "resources.download.minecraft.net",
+    // mod loader: metadata and maven
+    "meta.fabricmc.net",
+    "maven.fabricmc.net",
+    // public maven repositories
+    "repo1.maven.org",
+    "repo.maven.apache.org",
+    // Java distribution API
+    "api.adoptium.net",
+};
+
+// Game installation sources and pins (installer). Hosts are the public ones of the
+// game publisher and the mod loader; digests of the approved files only the maker
+// knows are PLACEHOLDERs until they are fixed together with those files.
+inline constexpr std::string_view java_runtime_index_host = "piston-meta.mojang.com";
+// Pins one revision of the publisher's Java runtime index ("/v1/products/java-runtime/{}/all.json").
+inline constexpr std::string_view java_runtime_index_segment = "2ec0cc96c44e5a76b9c8b7c39df7210883d12871";
+inline constexpr std::string_view version_metadata_host = "piston-meta.mojang.com";
+inline constexpr std::string_view fabric_meta_host = "meta.fabricmc.net";
+inline constexpr std::string_view asset_object_host = "resources.download.minecraft.net";
+inline constexpr std::string_view pinned_minecraft_version = "26.3";
+inline constexpr std::string_view pinned_fabric_loader_version = "0.20.1";
+// Pins of the fixture universe (tests/e2e/fixture/universe.mjs).
+// SHA-1 of the fixture's 26.3 version document (also its download path segment).
+inline constexpr std::string_view version_document_sha1 = "03589c92b7ace57b9c1fbe2dbdc7cf2731ee1bd7";
+// SHA-1 of its compact copy.
+inline constexpr std::string_view alternate_version_document_sha1 = "74e6aadbea4189c41b3c5004b58714d380c9044d";
+// SHA-256 of the canonical text of the fixture's Fabric 0.20.1 profile.
+inline constexpr std::string_view fabric_profile_sha256 =
+    "3802e9c9920dc0f451e30b6462622e58fbe80fc77222b7d0968e0c4d6d66591a";
+// SHA-256 of the fixture's net.fabricmc:fabric-loader:0.20.1.
+inline constexpr std::string_view fabric_loader_library_sha256 =
+    "9f9d5ef653ae7aee90c10ae4dac04b2cb99624786c90280f0eb313a819ae538d";
+
+// The maker's own game server as "host:port", used for quick play. PLACEHOLDER.
+inline constexpr std::string_view game_server_address = "play.poltaru.invalid:25565";
+// The test launch-document key made when the build folder was configured (the stand-in signs
+// with its secret half).
+inline constexpr std::string_view launch_document_key = loopback::launch_document_key;
+// SHA-256 of mods/poltaru-world-map-0.1.5.jar of the installed POLTARU 26.3 profile. PLACEHOLDER.
+inline constexpr std::string_view world_map_jar_sha256 =
+    "0000000000000000000000000000000000000000000000000000000000000000";
+
+// Managed mod pack. The public mod host's file CDN: the only source of third-party mods.
+inline constexpr std::string_view mod_cdn_host = "cdn.modrinth.com";
+
+// The maker's own jars with the SHA-256 of each approved build (lower case, distinct, none of them
+// blocked). PLACEHOLDER digests until the maker fixes them with those builds.
+struct PinnedJar {
+  std::string_view file_name;
+  std::string_view sha256;
+};
+inline constexpr std::array<PinnedJar, 8> maker_jar_pins = {{
+    {"poltaru-client-0.1.0.jar", "0000000000000000000000000000000000000000000000000000000000000001"},
+    {"poltaru-world-map-0.1.5.jar", "0000000000000000000000000000000000000000000000000000000000000002"},
+    {"poltaru-world-map-0.1.6.jar", "0000000000000000000000000000000000000000000000000000000000000003"},
+    {"poltaru-world-map-0.1.7.jar", "0000000000000000000000000000000000000000000000000000000000000004"},
+    {"poltaru-world-map-0.1.8.jar", "0000000000000000000000000000000000000000000000000000000000000005"},
+    {"poltaru-world-map-0.1.9.jar", "0000000000000000000000000000000000000000000000000000000000000006"},
+    {"poltaru-world-map-0.1.14.jar", "0000000000000000000000000000000000000000000000000000000000000007"},
+    {"poltaru-legacy-items-0.1.0.jar", "0000000000000000000000000000000000000000000000000000000000000008"},
+}};
+
+// SHA-256 (lower case) of files that are never installed, in any pack. PLACEHOLDER values until the
+// maker supplies the list.
+inline constexpr std::array<std::string_view, 5> blocked_content_sha256 = {
+    "00000000000000000000000000000000000000000000000000000000000000b1",
+    "00000000000000000000000000000000000000000000000000000000000000b2",
+    "00000000000000000000000000000000000000000000000000000000000000b3",
+    "00000000000000000000000000000000000000000000000000000000000000b4",
+    "00000000000000000000000000000000000000000000000000000000000000b5",
+};
+
+}  // namespace vesk::deployment
