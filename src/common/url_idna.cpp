@@ -275,7 +275,7 @@ std::expected<std::u32string, std::string> punycode_decode(std::string_view inpu
       } else if (c >= 'A' && c <= 'Z') {
         digit = static_cast<std::uint64_t>(c - 'A');
       } else if (c >= '0' && c <= '9') {
-        digit = static_cast<std::uint64_t>(c - '0' + 26);
+        digit = static_cast<std::uint64_t>(c - '0') + 26;
       } else {
         return idn_failure();
       }

@@ -49,12 +49,12 @@ struct ProcessExit {
 class Process {
  public:
   virtual ~Process() = default;
-  virtual std::uint32_t pid() const = 0;
+  [[nodiscard]] virtual std::uint32_t pid() const = 0;
   // Parent ends of the pipes asked for (-1 otherwise); owned by the Process and closed
   // with it unless taken.
-  virtual int stdin_fd() const = 0;
-  virtual int stdout_fd() const = 0;
-  virtual int stderr_fd() const = 0;
+  [[nodiscard]] virtual int stdin_fd() const = 0;
+  [[nodiscard]] virtual int stdout_fd() const = 0;
+  [[nodiscard]] virtual int stderr_fd() const = 0;
   // Takes ownership of a pipe end away from the Process (the caller closes it).
   virtual int take_stdin() = 0;
   virtual int take_stdout() = 0;

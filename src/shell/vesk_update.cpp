@@ -22,7 +22,7 @@ namespace vesk::shell {
 
 namespace {
 
-constexpr std::size_t manifest_limit = 1024 * 1024;
+constexpr std::size_t manifest_limit = std::size_t{1024} * 1024;
 constexpr std::size_t update_file_limit = std::size_t{1} << 30;
 
 std::mutex environment_mutex;
@@ -166,7 +166,7 @@ class PrivateFolder {
       std::filesystem::remove_all(path_, ignored);
     }
   }
-  const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
   void keep() { keep_ = true; }
 
  private:

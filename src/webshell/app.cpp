@@ -208,7 +208,7 @@ struct App::Impl {
     auto pending = std::make_shared<PendingReply>();
     pending->reply = webkit_script_message_reply_ref(reply);
     pending->context = static_cast<JSCContext*>(g_object_ref(js_context));
-    Reply::Sink sink = [pending](Answer answer) mutable {
+    Reply::Sink sink = [pending](const Answer& answer) mutable {
       // Hand the only reference to the main thread, so the reply is answered and
       // released there even when this runs on a worker.
       auto owned = std::move(pending);
