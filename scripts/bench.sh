@@ -14,3 +14,4 @@ done
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench --target install_bench
 ./build-bench/bench/install/install_bench
+(cd ui && { [ -d node_modules ] || npm ci; } && npm run bench)

@@ -13,3 +13,6 @@ ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$jobs" </dev/null
 if [ -f ui/package.json ]; then
   (cd ui && npm test </dev/null)
 fi
+# The whole system in the real window: the loopback build (its own folder) and the end-to-end suite.
+bash tests/e2e/build-loopback.sh --werror
+bash tests/e2e/run.sh </dev/null

@@ -2,7 +2,7 @@
 // catalog of 1000 servers and a chat of 3000 messages from the stand-in Core API, against the same pages
 // with 20 entries. Runs are interleaved; the figures are medians of the rounds. Run: `npm run bench` in ui/.
 import type { Page } from "playwright-core";
-import { launchBrowser, signedInApp, Standin } from "../../ui/tests/e2e/support/harness";
+import { TOKEN_A, launchBrowser, signedInApp, Standin } from "../../ui/tests/e2e/support/harness";
 
 const ROUNDS = 3;
 const IDLE_MS = 10_000;
@@ -69,9 +69,18 @@ async function busyPercent(page: Page): Promise<number> {
   return ((after - before) * 1000 * 100) / IDLE_MS;
 }
 
+// How many entries the stand-in really serves, so a world patch that missed shows in the figures.
+async function served(path: string, key: string): Promise<number> {
+  const response = await fetch(standin.origin + path, { headers: { Authorization: `Bearer ${TOKEN_A}` } });
+  const answer = (await response.json()) as Record<string, unknown>;
+  const list = answer[key];
+  return Array.isArray(list) ? list.length : -1;
+}
+
 async function catalogRun(browser: Awaited<ReturnType<typeof launchBrowser>>, count: number): Promise<number> {
   await standin.reset();
   await standin.world({ servers: servers(count) });
+  if ((await served("/api/v1/wendrel/servers", "servers")) !== count) throw new Error("the catalog world was not set");
   const app = await signedInApp(browser);
   try {
     await app.page.locator(".wd-card").first().waitFor();
@@ -84,7 +93,8 @@ async function catalogRun(browser: Awaited<ReturnType<typeof launchBrowser>>, co
 
 async function chatRun(browser: Awaited<ReturnType<typeof launchBrowser>>, count: number): Promise<number> {
   await standin.reset();
-  await standin.world({ chat: { messages: messages(count) } });
+  await standin.world({ community: { chat: { messages: messages(count) } } });
+  if ((await served("/api/v1/communication?channel=public", "public")) !== count) throw new Error("the chat world was not set");
   const app = await signedInApp(browser);
   try {
     await app.page.getByRole("button", { name: "Server chat" }).click();

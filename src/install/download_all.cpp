@@ -1,10 +1,12 @@
 #include "install/download_all.hpp"
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "install/install_progress.hpp"
+#include "install/parallel_digest.hpp"
 #include "routines/safe_join.hpp"
 
 namespace vesk::install {
@@ -44,34 +46,124 @@ std::expected<void, std::string> download_with_retry(const DownloadItem& item, c
   return {};
 }
 
+namespace {
+
+// The items that still need downloading, in input order, with their joined targets
+// (a refused path keeps its refusal, which its download then reports). The present
+// files are hashed on up to twelve threads; those threads are not download workers.
+struct PendingItems {
+  std::vector<const DownloadItem*> items;
+  std::vector<std::expected<std::filesystem::path, std::string>> targets;
+  std::size_t present = 0;
+};
+
+PendingItems find_pending(const std::filesystem::path& root, std::span<const DownloadItem> items,
+                          const DownloadLimits& limits) {
+  std::vector<std::expected<std::filesystem::path, std::string>> targets;
+  targets.reserve(items.size());
+  std::vector<DigestCheck> checks;
+  std::vector<std::size_t> checked;  // index in items of each check
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    targets.push_back(routines::safe_join(root, items[i].path));
+    if (targets.back()) {
+      checks.push_back(DigestCheck{*targets.back(), items[i].digest, items[i].size});
+      checked.push_back(i);
+    }
+  }
+  const auto matches = files_match_digests(checks, limits.max_file_bytes);
+  std::vector<bool> present(items.size(), false);
+  for (std::size_t k = 0; k < checked.size(); ++k) {
+    present[checked[k]] = matches[k];
+  }
+  PendingItems pending;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (present[i]) {
+      ++pending.present;
+    } else {
+      pending.items.push_back(&items[i]);
+      pending.targets.push_back(std::move(targets[i]));
+    }
+  }
+  return pending;
+}
+
+// Ticks the present items, sets the remaining bytes and runs the workers.
+std::expected<void, std::string> drive(const PendingItems& pending, DownloadWorkState& state,
+                                       const ThreadStarter& starter) {
+  for (std::size_t i = 0; i < pending.present; ++i) {
+    tick_install_progress();
+  }
+  set_remaining_bytes(pending_bytes(pending.items));
+  state.pending = pending.items;
+  return run_download_workers(state, starter);
+}
+
+// One attempt at a pending item: small bodies come back for the committers, larger ones
+// (or of unknown size) stream through a temporary file on the worker's own thread.
+std::expected<std::optional<StagedBody>, std::string> stage_once(
+    const routines::HttpClient& client, const DownloadItem& item,
+    const std::expected<std::filesystem::path, std::string>& target, const DownloadLimits& limits,
+    FolderCache& folders) {
+  if (!target) {
+    return std::unexpected(target.error());
+  }
+  if (item.size && *item.size <= max_staged_body_bytes) {
+    auto body = fetch_verified_body(client, item.path, item.url, item.digest, item.size, limits);
+    if (!body) {
+      return std::unexpected(std::move(body.error()));
+    }
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*body));
+    const std::uint64_t bytes = shared->size();
+    const std::filesystem::path destination = *target;
+    const NanoClock clock = limits.clock;
+    return StagedBody{bytes, [shared, destination, &folders, clock](bool again) {
+                        if (again) {
+                          folders.forget(destination.parent_path());
+                        }
+                        return commit_verified_body(destination, *shared, folders, clock);
+                      }};
+  }
+  if (auto done = download_to_target(client, *target, item.path, item.url, item.digest, item.size, limits, &folders);
+      !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  return std::optional<StagedBody>{};
+}
+
+}  // namespace
+
 std::expected<void, std::string> download_all_with(const std::filesystem::path& root, std::string_view label,
                                                    std::span<const DownloadItem> items, const ItemFetcher& fetch,
                                                    const ThreadStarter& starter, const DownloadLimits& limits) {
   set_install_phase(label, items.size());
-  std::vector<const DownloadItem*> pending;
-  std::size_t present = 0;
-  for (const auto& item : items) {
-    if (keep_unverified_item(root, item, limits)) {
-      pending.push_back(&item);
-    } else {
-      ++present;
-    }
-  }
-  for (std::size_t i = 0; i < present; ++i) {
-    tick_install_progress();
-  }
-  set_remaining_bytes(pending_bytes(pending));
+  const PendingItems pending = find_pending(root, items, limits);
   DownloadWorkState state;
-  state.pending = pending;
   state.fetch = fetch;
-  return run_download_workers(state, starter);
+  return drive(pending, state, starter);
 }
 
 std::expected<void, std::string> download_all(const routines::HttpClient& client, const std::filesystem::path& root,
                                               std::string_view label, std::span<const DownloadItem> items,
                                               const DownloadLimits& limits) {
-  const ItemFetcher fetch = [&](const DownloadItem& item) { return download_with_retry(item, client, root, limits); };
-  return download_all_with(root, label, items, fetch, start_plain_thread, limits);
+  set_install_phase(label, items.size());
+  const PendingItems pending = find_pending(root, items, limits);
+  FolderCache folders;
+  DownloadWorkState state;
+  // The pre-check above already joined each target and found it missing or wrong, so a
+  // fetch neither joins nor hashes it again; the retry is the same attempt once more.
+  state.staged = [&](const DownloadItem& item,
+                     std::size_t index) -> std::expected<std::optional<StagedBody>, std::string> {
+    const auto& target = pending.targets[index];
+    if (auto first = stage_once(client, item, target, limits, folders)) {
+      return first;
+    }
+    auto second = stage_once(client, item, target, limits, folders);
+    if (!second) {
+      return std::unexpected(item.path + " · " + second.error());
+    }
+    return second;
+  };
+  return drive(pending, state, start_plain_thread);
 }
 
 }  // namespace vesk::install

@@ -22,7 +22,7 @@ std::expected<void, std::string> collect_worker_outcomes(std::span<const WorkerO
 
 std::thread start_plain_thread(std::function<void()> body) { return std::thread(std::move(body)); }
 
-std::expected<void, std::string> download_worker(DownloadWorkState& state) {
+std::expected<void, std::string> download_worker(DownloadWorkState& state, std::size_t worker) {
   for (;;) {
     if (state.stop.load()) {
       return {};
@@ -32,7 +32,17 @@ std::expected<void, std::string> download_worker(DownloadWorkState& state) {
       return {};
     }
     const DownloadItem& item = *state.pending[index];
-    if (auto fetched = state.fetch(item); !fetched) {
+    if (state.staged) {
+      auto fetched = state.staged(item, index);
+      if (!fetched) {
+        state.stop.store(true);
+        return std::unexpected(std::move(fetched.error()));
+      }
+      if (*fetched && state.commits != nullptr) {
+        state.commits->push(CommitQueue::Job{worker, item.path, item.size, std::move(**fetched)});
+        continue;  // counted once it is written
+      }
+    } else if (auto fetched = state.fetch(item); !fetched) {
       state.stop.store(true);
       return fetched;
     }
@@ -48,14 +58,19 @@ std::expected<void, std::string> run_download_workers(DownloadWorkState& state, 
   }
   // Each worker writes only its own slot; the slots are read after the joins.
   std::vector<WorkerOutcome> outcomes(workers);
+  std::optional<CommitQueue> commits;
+  if (state.staged) {
+    commits.emplace(workers, state.stop);
+    state.commits = &*commits;
+  }
   std::vector<std::thread> threads;
   threads.reserve(workers);
   for (std::size_t i = 0; i < workers; ++i) {
     WorkerOutcome* slot = &outcomes[i];
     try {
-      threads.push_back(starter([&state, slot] {
+      threads.push_back(starter([&state, slot, i] {
         try {
-          auto result = download_worker(state);
+          auto result = download_worker(state, i);
           *slot = result ? WorkerOutcome{} : WorkerOutcome{std::move(result.error())};
         } catch (...) {
           state.stop.store(true);
@@ -73,6 +88,19 @@ std::expected<void, std::string> run_download_workers(DownloadWorkState& state, 
   for (auto& thread : threads) {
     if (thread.joinable()) {
       thread.join();
+    }
+  }
+  if (commits) {
+    // A worker's own failure stands; otherwise the first failed write of its items.
+    const auto written = commits->finish();
+    state.commits = nullptr;
+    for (std::size_t i = 0; i < outcomes.size() && i < written.size(); ++i) {
+      if (std::holds_alternative<CommitFault>(written[i])) {
+        outcomes[i] = WorkerFault{};
+      } else if (const auto* error = std::get_if<std::string>(&written[i]);
+                 error != nullptr && std::holds_alternative<std::monostate>(outcomes[i])) {
+        outcomes[i] = *error;
+      }
     }
   }
   return collect_worker_outcomes(outcomes);

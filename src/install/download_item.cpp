@@ -101,6 +101,17 @@ std::expected<DownloadItem, std::string> parse_download_descriptor(std::string_v
 std::expected<std::filesystem::path, std::string> check_download_entry(const std::filesystem::path& root,
                                                                        std::string_view rel,
                                                                        const nlohmann::json& entry) {
+  return check_download_entry(
+      root, rel, entry,
+      [](const std::filesystem::path& path, std::string_view digest, std::optional<std::uint64_t> size) {
+        return file_matches_digest(path, digest, size);
+      });
+}
+
+std::expected<std::filesystem::path, std::string> check_download_entry(const std::filesystem::path& root,
+                                                                       std::string_view rel,
+                                                                       const nlohmann::json& entry,
+                                                                       const DigestMatcher& matches) {
   auto path = routines::safe_join(root, rel);
   if (!path) {
     return std::unexpected(path.error());
@@ -109,7 +120,7 @@ std::expected<std::filesystem::path, std::string> check_download_entry(const std
   if (!fields) {
     return std::unexpected(fields.error());
   }
-  if (!file_matches_digest(*path, fields->sha1, fields->size)) {
+  if (!matches(*path, fields->sha1, fields->size)) {
     return std::unexpected("Chybí nebo je poškozený soubor: " + std::string(rel) + ". Spusť opravu instalace.");
   }
   return std::move(*path);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,5 +54,11 @@ struct DownloadEntry {
 [[nodiscard]] std::expected<std::filesystem::path, std::string> check_download_entry(const std::filesystem::path& root,
                                                                                      std::string_view rel,
                                                                                      const nlohmann::json& entry);
+// The same with the digest check given (file_matches_digest, or answers prepared for it).
+using DigestMatcher = std::function<bool(const std::filesystem::path&, std::string_view, std::optional<std::uint64_t>)>;
+[[nodiscard]] std::expected<std::filesystem::path, std::string> check_download_entry(const std::filesystem::path& root,
+                                                                                     std::string_view rel,
+                                                                                     const nlohmann::json& entry,
+                                                                                     const DigestMatcher& matches);
 
 }  // namespace vesk::install

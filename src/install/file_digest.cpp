@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/digest.hpp"
+#include "platform/regular_file.hpp"
 
 namespace vesk::install {
 namespace {
@@ -63,7 +64,7 @@ std::expected<FileHash, std::string> hash_file_hex(FileHandle file, std::string_
     }
     total += *n;
     if (total > limit) {
-      return std::unexpected(std::string("Soubor překročil limit"));
+      return std::unexpected(std::string(file_over_limit_text));
     }
     hasher->update(std::span<const std::uint8_t>(buffer.data(), *n));
   }
@@ -80,10 +81,12 @@ bool file_matches_digest(const std::filesystem::path& path, std::string_view dig
   if (size && static_cast<std::uint64_t>(info.st_size) != *size) {
     return false;
   }
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!file.valid()) {
+  // A file already past the limit is refused by its size, unread.
+  auto opened = platform::RegularFile::open(path, platform::FileLinks::refuse, limit);
+  if (!opened) {
     return false;
   }
+  FileHandle file(opened->release());
   const auto hash = hash_file_hex(std::move(file), digest, limit);
   if (!hash) {
     return false;

@@ -17,6 +17,7 @@ namespace vesk::install {
 inline constexpr std::uint64_t max_file_bytes = 1073741824;
 // Read and write piece.
 inline constexpr std::size_t io_piece_bytes = 65536;
+inline constexpr std::string_view file_over_limit_text = "Soubor překročil limit";
 
 // Exactly 40 or 64 characters 0-9, a-f, A-F.
 [[nodiscard]] bool is_file_digest_text(std::string_view digest);

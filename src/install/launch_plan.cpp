@@ -11,8 +11,10 @@
 #include "install/failure.hpp"
 #include "install/file_digest.hpp"
 #include "install/game_layout.hpp"
+#include "install/launch_plan_digests.hpp"
 #include "install/maven_path.hpp"
 #include "install/metadata_files.hpp"
+#include "install/parallel_digest.hpp"
 #include "install/rules.hpp"
 #include "platform/path_list.hpp"
 #include "routines/error_text.hpp"
@@ -62,7 +64,7 @@ class ClasspathBuilder {
 
 // Verifies the loader profile's libraries (Fabric mode) and enters them.
 std::expected<void, std::string> add_profile_libraries(const nlohmann::json& profile, const LaunchPlanRequest& request,
-                                                       const platform::GamePlatform& host,
+                                                       const platform::GamePlatform& host, const DigestAnswers& answers,
                                                        ClasspathBuilder& classpath) {
   const auto libraries = routines::required_array(profile, "libraries");
   if (!libraries) {
@@ -93,7 +95,7 @@ std::expected<void, std::string> add_profile_libraries(const nlohmann::json& pro
       return fail("Chybí kontrolní součet knihovny Fabric");
     }
     const auto size = as_unsigned(find_member_at(library, "/size"));
-    if (!file_matches_digest(*path, digest, size)) {
+    if (!answers.matches(*path, digest, size)) {
       return fail("Neplatná Fabric knihovna: " + rel);
     }
     classpath.add_unique(*path);
@@ -106,6 +108,7 @@ std::expected<void, std::string> add_profile_libraries(const nlohmann::json& pro
 std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::json& document,
                                                              const LaunchPlanRequest& request,
                                                              const platform::GamePlatform& host,
+                                                             const DigestMatcher& matches,
                                                              ClasspathBuilder& classpath) {
   const auto libraries = routines::required_array(document, "libraries");
   if (!libraries) {
@@ -121,7 +124,7 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
       if (is_skipped_native(*path_text, host)) {
         return {};  // the whole library, its natives map included
       }
-      const auto verified = check_download_entry(request.shared_dir, library_rel(*path_text), *artifact);
+      const auto verified = check_download_entry(request.shared_dir, library_rel(*path_text), *artifact, matches);
       if (!verified) {
         return fail(verified.error());
       }
@@ -149,7 +152,8 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
 
 // Verifies the asset index and every asset object; answers the number of objects.
 std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(const nlohmann::json& document,
-                                                                               const LaunchPlanRequest& request) {
+                                                                               const LaunchPlanRequest& request,
+                                                                               const DigestAnswers& answers) {
   const auto* asset_index = find_member_at(document, "/assetIndex");
   if (asset_index == nullptr) {
     return fail("Chybí asset index");
@@ -159,7 +163,11 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
     return fail(id.error());
   }
   const std::string index_rel = asset_index_rel(*id);
-  if (auto verified = check_download_entry(request.shared_dir, index_rel, *asset_index); !verified) {
+  const DigestMatcher matches = [&answers](const std::filesystem::path& path, std::string_view digest,
+                                           std::optional<std::uint64_t> size) {
+    return answers.matches(path, digest, size);
+  };
+  if (auto verified = check_download_entry(request.shared_dir, index_rel, *asset_index, matches); !verified) {
     return fail(verified.error());
   }
   const auto index = read_json_file(request.shared_dir, index_rel);
@@ -187,7 +195,7 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
     if (!path) {
       return fail(path.error());
     }
-    if (!file_matches_digest(*path, hash_text, size)) {
+    if (!answers.matches(*path, hash_text, size)) {
       return fail("Poškozený asset: " + hash_text);
     }
   }
@@ -409,11 +417,20 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   }
   const platform::GamePlatform& host = request.game_platform;
 
+  // Every file the walk below will check is hashed first, on up to twelve threads; the
+  // walk then takes the answers in its own order, so its first failure is unchanged.
+  DigestAnswers answers;
+  answers.prepare(launch_plan_digest_checks(*document, request));
+  const DigestMatcher matches = [&answers](const std::filesystem::path& path, std::string_view digest,
+                                           std::optional<std::uint64_t> size) {
+    return answers.matches(path, digest, size);
+  };
+
   ClasspathBuilder classpath;
-  if (auto added = add_profile_libraries(*profile, request, host, classpath); !added) {
+  if (auto added = add_profile_libraries(*profile, request, host, answers, classpath); !added) {
     return fail(added.error());
   }
-  const auto natives = add_game_libraries(*document, request, host, classpath);
+  const auto natives = add_game_libraries(*document, request, host, matches, classpath);
   if (!natives) {
     return fail(natives.error());
   }
@@ -422,16 +439,16 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   if (client == nullptr) {
     return fail("Chybí klient");
   }
-  auto client_jar = check_download_entry(request.shared_dir, client_jar_rel(), *client);
+  auto client_jar = check_download_entry(request.shared_dir, client_jar_rel(), *client, matches);
   if (!client_jar && request.mode == LaunchMode::Fabric) {
-    client_jar = check_download_entry(request.shared_dir, loader_client_jar_rel(), *client);
+    client_jar = check_download_entry(request.shared_dir, loader_client_jar_rel(), *client, matches);
   }
   if (!client_jar) {
     return fail(client_jar.error());
   }
   classpath.add(*client_jar);
 
-  const auto assets = check_assets(*document, request);
+  const auto assets = check_assets(*document, request, answers);
   if (!assets) {
     return fail(assets.error());
   }
@@ -441,7 +458,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
     if (!id) {
       return fail(id.error());
     }
-    if (auto verified = check_download_entry(request.shared_dir, log_config_rel(*id), *logging); !verified) {
+    if (auto verified = check_download_entry(request.shared_dir, log_config_rel(*id), *logging, matches); !verified) {
       return fail(verified.error());
     }
   }

@@ -1,14 +1,7 @@
 #include "install/metadata_files.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <limits>
-#include <vector>
-
 #include "common/json_reader.hpp"
-#include "install/file_digest.hpp"
+#include "platform/regular_file.hpp"
 #include "routines/error_text.hpp"
 #include "routines/safe_join.hpp"
 
@@ -56,34 +49,12 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
       root, rel, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), clock);
 }
 
-namespace {
-
-// At most `limit` bytes of the open file.
-std::expected<std::string, std::string> read_up_to(const FileHandle& file, std::uint64_t limit) {
-  std::string bytes;
-  std::vector<std::uint8_t> buffer(io_piece_bytes);
-  while (bytes.size() < limit) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - bytes.size()));
-    const auto n = file.read_some(std::span(buffer.data(), want));
-    if (!n) {
-      return std::unexpected(n.error());
-    }
-    if (*n == 0) {
-      break;
-    }
-    bytes.append(reinterpret_cast<const char*>(buffer.data()), *n);
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t cap_bytes) {
+  auto bytes = platform::read_regular_file(path, cap_bytes, platform::FileLinks::follow);
+  if (!bytes) {
+    return std::unexpected(bytes.error().text());
   }
-  return bytes;
-}
-
-}  // namespace
-
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) {
-    return std::unexpected(last_io_error_text());
-  }
-  return read_up_to(file, std::numeric_limits<std::uint64_t>::max());
+  return std::move(*bytes);
 }
 
 std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem::path& root, std::string_view rel) {
@@ -91,18 +62,13 @@ std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem:
   if (!path) {
     return std::unexpected(path.error());
   }
-  FileHandle file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) {
-    return std::unexpected(std::string(rel) + ": " + last_io_error_text());
-  }
-  // One byte past the limit tells a file of exactly 32 MiB from a larger one.
-  const auto bytes = read_up_to(file, max_json_file_bytes + 1);
-  file.reset();
+  // safe_join has refused links on the way; refusing one here too closes the gap to the open.
+  const auto bytes = platform::read_regular_file(*path, max_json_file_bytes, platform::FileLinks::refuse);
   if (!bytes) {
-    return std::unexpected(bytes.error());
-  }
-  if (bytes->size() > max_json_file_bytes) {
-    return std::unexpected("Příliš velká metadata: " + std::string(rel));
+    if (bytes.error().kind == platform::ReadFailureKind::too_large) {
+      return std::unexpected("Příliš velká metadata: " + std::string(rel));
+    }
+    return std::unexpected(std::string(rel) + ": " + bytes.error().text());
   }
   auto document = json::read_json(*bytes);
   if (!document) {

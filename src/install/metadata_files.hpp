@@ -27,12 +27,18 @@ inline constexpr std::uint64_t max_json_file_bytes = 33554432;
                                                                  std::string_view rel, std::string_view text,
                                                                  const NanoClock& clock = system_nanos_since_epoch);
 
-// Parses the file with the strict reader; more than 32 MiB is refused.
+// Parses the regular file with the strict reader; a link, pipe or device in its place is
+// refused ("{rel}: Not a regular file"), and so is more than 32 MiB.
 [[nodiscard]] std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem::path& root,
                                                                         std::string_view rel);
 
-// The whole file (opened close-on-exec); failure gives the I/O error's display text.
-[[nodiscard]] std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path);
+// Largest file read whole by default.
+inline constexpr std::uint64_t max_whole_file_bytes = max_json_file_bytes;
+
+// The whole regular file (links followed) of at most `cap_bytes`; a pipe or device in its
+// place is refused at once. Failure gives the display text of the I/O error or the refusal.
+[[nodiscard]] std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path,
+                                                                      std::uint64_t cap_bytes = max_whole_file_bytes);
 
 // The parent folder of a target, created with its ancestors ("Chybí adresář" when none).
 [[nodiscard]] std::expected<std::filesystem::path, std::string> create_parent_folder(

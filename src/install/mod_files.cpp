@@ -10,10 +10,12 @@
 #include <optional>
 #include <span>
 
+#include "install/file_digest.hpp"
 #include "install/file_handle.hpp"
 #include "install/file_step_hook.hpp"
 #include "install/install_progress.hpp"
 #include "install/pack_verification.hpp"
+#include "platform/regular_file.hpp"
 #include "routines/core_api_url.hpp"
 #include "routines/http_error_text.hpp"
 
@@ -135,11 +137,14 @@ std::expected<void, std::string> copy_mod_file(const std::filesystem::path& sour
   const auto failure = [&destination](const std::string& io_text) {
     return std::unexpected("Uložení modu " + destination.string() + " · " + io_text);
   };
-  // The source was verified as a regular file; a link swapped in since is not followed.
-  FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!in.valid()) {
-    return failure(last_io_error_text());
+  // The source was verified as a regular file; a link, pipe or device swapped in since is
+  // refused without waiting.
+  auto source_file = platform::RegularFile::open(source, platform::FileLinks::refuse, max_file_bytes);
+  if (!source_file) {
+    return failure(source_file.error().kind == platform::ReadFailureKind::too_large ? std::string(file_over_limit_text)
+                                                                                    : source_file.error().text());
   }
+  FileHandle in(source_file->release());
   file_step("create copy");
   FileHandle out = create_new_file(destination);
   if (!out.valid()) {

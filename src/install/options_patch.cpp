@@ -37,7 +37,7 @@ std::expected<void, std::string> patch_options_txt(const std::filesystem::path& 
   if (!path) {
     return std::unexpected(std::move(path.error()));
   }
-  auto text = read_optional_text_file(*path);
+  auto text = read_optional_text_file(*path, max_options_txt_bytes, options_txt_too_large_text);
   if (!text) {
     return std::unexpected(std::move(text.error()));
   }

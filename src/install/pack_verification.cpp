@@ -10,6 +10,7 @@
 #include "common/digest.hpp"
 #include "common/utf8.hpp"
 #include "install/file_digest.hpp"
+#include "platform/regular_file.hpp"
 #include "routines/error_text.hpp"
 
 namespace vesk::install {
@@ -53,10 +54,11 @@ bool verify_mod_file(const std::filesystem::path& path, const ModEntry& entry) {
     return false;
   }
   // O_NOFOLLOW: a link swapped in after the look above is not followed either.
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (!file.valid()) {
+  auto opened = platform::RegularFile::open(path, platform::FileLinks::refuse);
+  if (!opened) {
     return false;
   }
+  FileHandle file(opened->release());
   if (entry.sha256) {
     const auto hash = hash_file_hex(std::move(file), *entry.sha256);
     return hash && hash->bytes == entry.size && digest_equals(hash->hex, *entry.sha256);

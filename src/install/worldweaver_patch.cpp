@@ -33,7 +33,7 @@ std::expected<void, std::string> patch_worldweaver_config(const std::filesystem:
   if (!path) {
     return std::unexpected(std::move(path.error()));
   }
-  auto text = read_optional_text_file(*path);
+  auto text = read_optional_text_file(*path, max_worldweaver_config_bytes, worldweaver_config_too_large_text);
   if (!text) {
     return std::unexpected(std::move(text.error()));
   }

@@ -5,6 +5,7 @@
 // indentation, other members kept. Runs on the caller's thread; thread-safe (callers hold
 // the runtime lock).
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 
 namespace vesk::install {
 
+inline constexpr std::uint64_t max_worldweaver_config_bytes = 4194304;
+inline constexpr std::string_view worldweaver_config_too_large_text = "Příliš velký soubor: config/wover/client.json";
 inline constexpr std::string_view invalid_worldweaver_config_text = "Invalid WorldWeaver client config";
 inline constexpr std::string_view invalid_worldweaver_section_text = "Invalid WorldWeaver client config section";
 

@@ -62,8 +62,8 @@ struct GamePlatform {
 // The record of the system this build is for (the backend's choice).
 [[nodiscard]] const GamePlatform& game_platform();
 
-// A folder below the launcher's game folder as messages name it: "%APPDATA%\.minecraft\name"
-// on Windows, "~/.minecraft/name" on Linux.
+// A folder below the launcher's game folder as messages name it: the record's folder text, its
+// separator and the name ("~/.minecraft/name" on Linux).
 [[nodiscard]] std::string launcher_folder_text(const GamePlatform& game_platform, std::string_view name);
 
 // The Java executable's file name (the last segment of `java_exe`).

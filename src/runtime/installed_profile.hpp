@@ -27,7 +27,7 @@ inline constexpr std::string_view run_profile_once_text =
 inline constexpr std::string_view profile_java_missing_text = "Minecraft Java 25 x64 was not found.";
 
 // "Install the POLTARU 26.3 mod pack in " + the profile folder as the platform names it
-// ("%APPDATA%\.minecraft\poltaru-26.3" on Windows, "~/.minecraft/poltaru-26.3" on Linux) + ".".
+// (launcher_folder_text: "~/.minecraft/poltaru-26.3" on Linux) + ".".
 [[nodiscard]] std::string install_mod_pack_text(
     const platform::GamePlatform& game_platform = platform::game_platform());
 

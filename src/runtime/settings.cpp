@@ -63,7 +63,7 @@ bool is_usable_ram_mb(std::uint64_t ram_mb) { return ram_mb >= 1024 && ram_mb <=
 bool is_trial_ram_mb(std::uint32_t ram_mb) { return ram_mb >= 1024 && ram_mb <= 8192 && ram_mb % 512 == 0; }
 
 std::uint32_t load_ram_setting(const std::filesystem::path& root) {
-  const auto bytes = install::read_whole_file(root / "settings.json");
+  const auto bytes = install::read_whole_file(root / "settings.json", max_settings_file_bytes);
   if (!bytes) {
     return default_ram_mb;
   }

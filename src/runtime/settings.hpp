@@ -15,6 +15,8 @@ struct Settings {
 };
 
 inline constexpr std::uint32_t default_ram_mb = 4096;
+// A larger "settings.json" is not read and counts as invalid.
+inline constexpr std::uint64_t max_settings_file_bytes = 1048576;
 
 // 1024 to 32768 in steps of 512.
 [[nodiscard]] bool is_usable_ram_mb(std::uint64_t ram_mb);
@@ -22,8 +24,8 @@ inline constexpr std::uint32_t default_ram_mb = 4096;
 // The stricter range of the JVM test session and the Java probe: 1024 to 8192 in steps of 512.
 [[nodiscard]] bool is_trial_ram_mb(std::uint32_t ram_mb);
 
-// The stored value when the file holds a valid, usable record, else 4096. Never fails
-// and never writes.
+// The stored value when the file holds a valid, usable record, else 4096. Never fails,
+// never writes and never waits: a pipe or device in the file's place counts as no file.
 [[nodiscard]] std::uint32_t load_ram_setting(const std::filesystem::path& root);
 
 // The exact file text: "{\n  \"ramMb\": <value>\n}" with no final line feed.

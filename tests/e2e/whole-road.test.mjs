@@ -256,10 +256,13 @@ describe("the whole system in the real window", () => {
         await session.clickButton(item);
       });
     }
-    // The partner portal's server editor: its server type select and check boxes.
+    // The partner portal's server editor, and its settings with the server type select.
     await session.clickButton("Lumen Isles · draft");
     await session.waitFor("return !!document.querySelector('nav[aria-label=\"Partner sections\"]')", { what: "the partner sections" });
     await checked("page-partner-server");
+    await session.clickButton("Server settings");
+    await session.waitFor("return !!document.querySelector('.wd-partner select')", { what: "the server settings" });
+    await checked("page-partner-server-settings");
     for (let i = 0; i < 3 && !(await session.execute("return !!document.querySelector('.application')")); i += 1) {
       await session.clickButton("Back");
       await sleep(300);
@@ -272,8 +275,15 @@ describe("the whole system in the real window", () => {
   test("RAM saved in settings", async () => {
     const session = state.session;
     await session.click(".header-actions .icon-button");
-    await session.waitFor("return document.querySelector('.game-memory input')?.value === '4096'", { what: "the stored RAM" });
+    // The field shows the stored value once the status has come (the save button is enabled then).
+    await session.waitFor(
+      "return [...document.querySelectorAll('button')].some((b) => !b.disabled && b.innerText.includes('Save memory setting'))",
+      { timeout: 40_000, what: "the runtime status" },
+    );
+    assert.equal(await session.execute("return document.querySelector('.game-memory input').value"), "4096", "the default RAM");
     await session.type(".game-memory input", "6144");
+    const typed = await session.execute("return document.querySelector('.game-memory input').value");
+    assert.equal(typed, "6144", "the typed RAM");
     await session.clickButton("Save memory setting");
     await until(async () => (await session.invoke("runtime_status")).ramMb === 6144, { what: "the RAM to be saved" });
   });
@@ -311,6 +321,7 @@ describe("the whole system in the real window", () => {
 
   async function playUntilRunning({ watchProgress }) {
     const session = state.session;
+    await session.click(".wordmark");
     await session.waitFor(`${playButton.replace("return b ?", "return b && !b.disabled && b.innerText.trim() === 'Play' ?")}`, { timeout: 30_000, what: "an enabled Play button" });
     await session.click(".play-button");
     const progressLines = [];

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "hex_text.hpp"
 #include "install/download_all.hpp"
 #include "install/install_progress.hpp"
 #include "support/temp_tree.hpp"
@@ -78,6 +79,42 @@ TEST(DownloadAllWith, EmptyListStartsNoThread) {
   ASSERT_TRUE(download_all_with(tree.root(), "empty", {}, never, counting));
   EXPECT_EQ(started, 0u);
   EXPECT_EQ(install_progress_state().snapshot()->remaining_bytes, 0u);
+}
+
+TEST(DownloadAllWith, EverythingPresentStartsNoDownloadWorker) {
+  TempTree tree;
+  // Enough files that the check of the present ones runs on threads of its own.
+  std::vector<DownloadItem> items;
+  for (std::size_t i = 0; i < 40; ++i) {
+    const std::string body = "body " + std::to_string(i);
+    const std::string path = "d" + std::to_string(i % 3) + "/f" + std::to_string(i);
+    tree.write(path, body);
+    items.push_back(DownloadItem{path, "https://x/" + std::to_string(i), testing::sha1_hex(body), body.size()});
+  }
+  std::atomic<std::size_t> started{0};
+  std::atomic<std::size_t> fetched{0};
+  const ThreadStarter counting = [&](std::function<void()> body) {
+    ++started;
+    return std::thread(std::move(body));
+  };
+  const ItemFetcher fetch = [&](const DownloadItem&) -> std::expected<void, std::string> {
+    ++fetched;
+    return {};
+  };
+  ASSERT_TRUE(download_all_with(tree.root(), "present", items, fetch, counting));
+  EXPECT_EQ(started.load(), 0u);
+  EXPECT_EQ(fetched.load(), 0u);
+  const auto progress = *install_progress_state().snapshot();
+  EXPECT_EQ(progress.current, 40u);
+  EXPECT_EQ(progress.total, 40u);
+  EXPECT_EQ(progress.remaining_bytes, 0u);
+
+  // One damaged file among them: exactly that one is fetched, by one worker.
+  tree.write("d1/f7", "damaged");
+  ASSERT_TRUE(download_all_with(tree.root(), "one damaged", items, fetch, counting));
+  EXPECT_EQ(started.load(), 1u);
+  EXPECT_EQ(fetched.load(), 1u);
+  EXPECT_EQ(install_progress_state().snapshot()->current, 40u);
 }
 
 TEST(DownloadAllWith, UnknownSizeLeavesRemainingAbsent) {

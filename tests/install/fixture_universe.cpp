@@ -1,5 +1,9 @@
 #include "fixture_universe.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -37,6 +41,28 @@ json library(const std::string& name, const json& artifact, const json& rules = 
     entry["rules"] = rules;
   }
   return entry;
+}
+
+// The whole body file in one read into a buffer of its size: the benchmark serves
+// thousands of them, and a slow server read would hide the client's own cost.
+bool read_body_file(const std::filesystem::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0;
+  if (ok) {
+    out.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (ok && done < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+      ok = n > 0;
+      done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -108,18 +134,17 @@ vesk::testing::ServerResponse FixtureUniverse::answer(const vesk::testing::Serve
     }
     observer = observer_;
   }
-  if (!body && !body_file.empty()) {
-    std::ifstream file(body_file, std::ios::binary);
-    body = std::make_shared<const std::string>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
+  vesk::testing::ServerResponse response;
+  const bool found = body != nullptr || (!body_file.empty() && read_body_file(body_file, response.body));
   if (observer) {
     observer(request);
   }
-  if (!body) {
+  if (!found) {
     return vesk::testing::ServerResponse::text(404, "not here", "text/plain");
   }
-  vesk::testing::ServerResponse response;
-  response.body = *body;
+  if (body) {
+    response.body = *body;
+  }
   response.headers.emplace_back("Content-Type", "application/octet-stream");
   return response;
 }
@@ -291,6 +316,9 @@ void FixtureUniverse::build(const UniverseScale& scale) {
                                   bool with_size) -> std::string {
     const std::string path = *maven_path(name);
     std::string body = random_bytes(rng, scale.library_bytes);
+    if (name == pinned_loader_library && !scale.loader_jar.empty()) {
+      body = scale.loader_jar;
+    }
     const std::string sha256 = sha256_hex(body);
     json entry{{"name", name}, {"url", base}};
     if (with_sha256) {

@@ -38,6 +38,8 @@ struct UniverseScale {
   std::size_t extra_libraries = 0;  // plain publisher libraries beyond the rule cases
   std::size_t library_bytes = 48;
   std::uint32_t seed = 7;
+  // When set, the body of the pinned loader library (a real jar for a game that runs).
+  std::string loader_jar;
   // When set, bodies live in files here instead of memory (large worlds).
   std::filesystem::path body_folder;
 

@@ -272,6 +272,75 @@ TEST_F(LaunchPlanTest, Table) {
   }
 }
 
+// The files are hashed all at once, yet the failure reported is the first in check order.
+TEST_F(LaunchPlanTest, FirstFailureFollowsTheCheckOrder) {
+  const std::string index_rel = "assets/indexes/" + world_->version_document["assetIndex"]["id"].get<std::string>() +
+                                ".json";
+  const auto object_rel = [](const std::string& hash) { return "assets/objects/" + hash.substr(0, 2) + "/" + hash; };
+  // Rewrites the asset index (first and last object in name order) and pins it anew.
+  const auto rewrite_index = [&](LaunchPlanRequest& r, const std::function<void(json & first, json & last)>& change) {
+    json index = json::parse(TempTree::read(r.shared_dir / index_rel));
+    auto& objects = index["objects"];
+    change(objects.begin().value(), (--objects.end()).value());
+    const std::string text = index.dump();
+    write(r.shared_dir / index_rel, text);
+    rewrite_document(r, [&](json& d) {
+      d["assetIndex"]["sha1"] = sha1_hex(text);
+      d["assetIndex"]["size"] = text.size();
+    });
+  };
+  const auto damage = [&](LaunchPlanRequest& r, const json& object) {
+    write(r.shared_dir / object_rel(object["hash"].get<std::string>()), "damaged");
+  };
+  json index = json::parse(TempTree::read(base_->root() / index_rel));
+  const std::string first_hash = index["objects"].begin().value()["hash"];
+  struct Case {
+    const char* name;
+    std::function<void(LaunchPlanRequest&)> change;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"first and last asset damaged",
+       [&](LaunchPlanRequest& r) {
+         rewrite_index(r, [&](json& first, json& last) {
+           damage(r, first);
+           damage(r, last);
+         });
+       },
+       "Poškozený asset: " + first_hash},
+      {"damaged asset before a bad hash",
+       [&](LaunchPlanRequest& r) {
+         rewrite_index(r, [&](json& first, json& last) {
+           damage(r, first);
+           last["hash"] = "not a hash";
+         });
+       },
+       "Poškozený asset: " + first_hash},
+      {"bad hash before a damaged asset",
+       [&](LaunchPlanRequest& r) {
+         rewrite_index(r, [&](json& first, json& last) {
+           damage(r, last);
+           first["hash"] = "not a hash";
+         });
+       },
+       "Neplatný asset hash"},
+      {"game library before an asset",
+       [&](LaunchPlanRequest& r) {
+         rewrite_index(r, [&](json& first, json&) { damage(r, first); });
+         write(r.shared_dir / "libraries/com/mojang/plain/1.0/plain-1.0.jar", "x");
+       },
+       "Chybí nebo je poškozený soubor: libraries/com/mojang/plain/1.0/plain-1.0.jar. Spusť opravu instalace."},
+  };
+  for (const auto& c : cases) {
+    TempTree tree;
+    auto request = fresh(tree);
+    c.change(request);
+    const auto plan = build_launch_plan(request);
+    ASSERT_FALSE(plan) << c.name;
+    EXPECT_EQ(plan.error(), c.error) << c.name;
+  }
+}
+
 TEST_F(LaunchPlanTest, ClasspathEntryWithTheSeparatorCannotBeWritten) {
   TempTree tree;
   const auto request = fresh(tree, "with:colon");

@@ -62,13 +62,13 @@ TEST(SpawnProcess, MissingDescriptorIsRefused) {
 
 TEST(SpawnProcess, FailuresKeepTheSystemError) {
   ProcessSpec process_spec;
-  process_spec.program = "/nonexistent/java.exe";
+  process_spec.program = "/nonexistent/java";
   auto spawned = spawn_process(process_spec);
   ASSERT_FALSE(spawned.has_value());
   EXPECT_EQ(spawned.error().value(), ENOENT);
   auto started = start_process(process_spec);
   ASSERT_FALSE(started.has_value());
-  EXPECT_EQ(started.error(), "cannot start /nonexistent/java.exe: No such file or directory (os error 2)");
+  EXPECT_EQ(started.error(), "cannot start /nonexistent/java: No such file or directory (os error 2)");
 }
 
 TEST(SpawnProcess, ChildGetsOnlyTheStandardDescriptorsAndItsFolder) {

@@ -18,6 +18,7 @@
 
 #include "platform/process.hpp"
 #include "runtime/child_process_guard.hpp"
+#include "support/proc_file.hpp"
 
 namespace vesk::testing {
 
@@ -60,8 +61,7 @@ inline bool process_alive(std::uint32_t pid) { return ::kill(static_cast<pid_t>(
 
 // Ended but not yet waited for (a zombie).
 inline bool process_ended_unreaped(std::uint32_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string text = vesk::testing::read_proc_file("/proc/" + std::to_string(pid) + "/stat");
   const auto close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
 }

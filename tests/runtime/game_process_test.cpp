@@ -12,6 +12,7 @@
 #include "runtime/fake_env.hpp"
 #include "runtime/launch_arguments.hpp"
 #include "runtime/launch_plan_fixture.hpp"
+#include "support/proc_file.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
@@ -117,7 +118,7 @@ std::size_t fake_java_children() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string pid = entry.path().filename().string();
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = TempTree::read(entry.path() / "stat");
+    const std::string stat = vesk::testing::read_proc_file(entry.path() / "stat");
     const auto open = stat.find('(');
     const auto close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;

@@ -14,6 +14,7 @@
 #include "runtime/child_helpers.hpp"
 #include "runtime/session_commands.hpp"
 #include "runtime/session_monitor.hpp"
+#include "support/proc_file.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::runtime {
@@ -350,7 +351,7 @@ TEST_F(GameSessionTest, MonitorThreadCarriesItsName) {
   auto named = [] {
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
-      if (TempTree::read(task.path() / "comm") == "poltaru-session\n") return true;
+      if (vesk::testing::read_proc_file(task.path() / "comm") == "poltaru-session\n") return true;
     return false;
   };
   // Linux keeps the first 15 bytes of "poltaru-session-monitor".

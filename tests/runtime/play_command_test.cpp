@@ -72,7 +72,8 @@ class TerminatingCloser final : public platform::WindowCloser {
 
 class PlayTest : public install::testing::WorldTest {
  protected:
-  PlayTest() : WorldTest(install::testing::UniverseScale::without_assets()) {}
+  PlayTest() : PlayTest(install::testing::UniverseScale::without_assets()) {}
+  explicit PlayTest(install::testing::UniverseScale scale) : WorldTest(std::move(scale)) {}
 
   void SetUp() override {
     ASSERT_TRUE(vesk::testing::sigpipe_ignored);
@@ -125,9 +126,16 @@ class PlayTest : public install::testing::WorldTest {
     EXPECT_TRUE(vesk::testing::wait_until([&] { return routines::runtime_busy_flag().load() == 0; }));
   }
 
-  // A Java 25 runtime of its own index in the world: its Java executable runs the fake java.
-  std::string add_fake_java_runtime() {
-    const std::string script = "#!/bin/sh\nexec '" + std::string(VESK_FAKE_JAVA) + "' \"$@\"\n";
+  // A Java 25 runtime of its own index in the world: its Java executable runs `program` (the
+  // fake java by default).
+  std::string add_fake_java_runtime(const std::string& program = VESK_FAKE_JAVA) {
+    return add_java_runtime("exec '" + program + "' \"$@\"\n");
+  }
+
+  // A Java 25 runtime of its own index in the world whose Java executable is a shell script
+  // of that body.
+  std::string add_java_runtime(const std::string& script_body) {
+    const std::string script = "#!/bin/sh\n" + script_body;
     nlohmann::json files = nlohmann::json::object();
     files["bin"] = {{"type", "directory"}};
     const auto file = [&](const std::string& name, const std::string& body, bool executable) {
@@ -139,7 +147,7 @@ class PlayTest : public install::testing::WorldTest {
     const std::string manifest = nlohmann::json{{"files", files}}.dump(2);
     const std::string sha1 = *digest_hex(DigestKind::sha1, manifest);
     const auto entry = world().add_file("piston-meta.mojang.com", "/v1/packages/" + sha1 + "/manifest.json", manifest);
-    const std::string segment = *digest_hex(DigestKind::sha1, "play test runtime index");
+    const std::string segment = *digest_hex(DigestKind::sha1, "play test runtime index " + script_body);
     nlohmann::json build = {{"version", {{"name", "25.0.1"}}}, {"manifest", entry}};
     nlohmann::json index;
     index[std::string(platform::game_platform().java_runtime_key)]["java-runtime-epsilon"] = nlohmann::json::array(
@@ -484,6 +492,101 @@ TEST_F(PlayTest, InstalledProfileRoadAsksForTheSessionOnceAndTheServerOnce) {
                                                     "GET /api/v1/game/release", "POST /api/v1/player/minecraft"}));
   EXPECT_NE(unhex(launch_record(game)["stdin"]).find("own.poltaru.test:25577"), std::string::npos);
   EXPECT_EQ(ended_session().phase, "completed");
+}
+
+// The whole road on this machine: the Linux Java runtime, game and natives installed from the
+// fixture world, the plan, and a real JVM that runs the bootstrap and a stand-in game (the
+// loader jar of the world) until the player stops it. The installed Java home's "release"
+// says 25; its java is a script that runs one of this machine's JVMs.
+class RealJavaPlayTest : public PlayTest {
+ protected:
+  RealJavaPlayTest() : PlayTest(scale_with_stub_jar()) {}
+
+  static install::testing::UniverseScale scale_with_stub_jar() {
+    auto scale = install::testing::UniverseScale::without_assets();
+#ifdef VESK_GAME_STUB_JAR
+    scale.loader_jar = TempTree::read(VESK_GAME_STUB_JAR);
+#endif
+    return scale;
+  }
+
+  // Install, plan, start with the installed home's java running `script`, see the game
+  // running, stop it.
+  void play_the_road(const std::string& script, const fs::path& java_home) {
+    options_.installation.sources.java_index_segment = add_java_runtime(script);
+    ASSERT_EQ(options_.installation.sources.game_platform.rules_os_name, "linux");
+    const fs::path game = root_ / "cindral/game";
+    TempTree::write_at(game / "stub-stay", "");
+
+    const auto session = play({token, false, true, std::nullopt});
+    ASSERT_TRUE(session) << session.error();
+    EXPECT_EQ(session->phase, "running");
+    EXPECT_TRUE(session->game);
+    ASSERT_TRUE(session->log_path);
+
+    // What this Linux build installed: the "linux" runtime and the Linux natives only.
+    const fs::path lwjgl = game / "libraries/org/lwjgl/lwjgl/3.3.3";
+    EXPECT_TRUE(fs::is_regular_file(lwjgl / "lwjgl-3.3.3-natives-linux.jar"));
+    EXPECT_FALSE(fs::exists(lwjgl / "lwjgl-3.3.3-natives-windows.jar"));
+    EXPECT_FALSE(fs::exists(lwjgl / "lwjgl-3.3.3-natives-linux-arm64.jar"));
+
+    // The stand-in game got the channel's arguments through the bootstrap, the token masked.
+    const fs::path log = *session->log_path;
+    ASSERT_TRUE(vesk::testing::wait_until([&] { return TempTree::read(log).find(own_address) != std::string::npos; },
+                                          std::chrono::seconds(30)))
+        << TempTree::read(log);
+    const std::string text = TempTree::read(log);
+    EXPECT_TRUE(text.starts_with("main=fabric count=")) << text;
+    EXPECT_NE(text.find("arg=--accessToken\narg=[redacted]\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(game_token), std::string::npos) << text;
+
+    const auto running = runtime_session_status(*options_.store);
+    ASSERT_TRUE(running) << running.error();
+    EXPECT_EQ(running->phase, "running");
+    EXPECT_EQ(routines::runtime_busy_flag().load(), 1u);
+    ASSERT_TRUE(running->pid);
+    const fs::path jvm = fs::read_symlink("/proc/" + std::to_string(*running->pid) + "/exe");
+    EXPECT_EQ(jvm, fs::canonical(java_home / "bin/java")) << "the game runs on that JVM";
+
+    const auto stopped = stop_game_session(*options_.store);
+    ASSERT_TRUE(stopped) << stopped.error();
+    EXPECT_EQ(ended_session().phase, "stopped");
+    expect_released("after the stop");
+  }
+};
+
+// Debian's Java 17 cannot load the carried bootstrap class (class-file version 65): the home's
+// script puts the same bootstrap, built from its source for Java 17, first on the classpath.
+TEST_F(RealJavaPlayTest, OnDebiansJava17) {
+#if !defined(VESK_GAME_STUB_JAR) || !defined(VESK_BOOTSTRAP_17_CLASSES)
+  GTEST_SKIP() << "no javac and jar at build time for the stand-in game";
+#else
+  const auto java17 = vesk::testing::machine_java_home(17);
+  if (!java17) GTEST_SKIP() << "no Java 17 on this machine";
+  play_the_road(
+      "take=0\n"
+      "for arg in \"$@\"; do\n"
+      "  shift\n"
+      "  if [ \"$take\" = 1 ]; then arg='" VESK_BOOTSTRAP_17_CLASSES
+      ":'\"$arg\"; take=0; fi\n"
+      "  [ \"$arg\" = -cp ] && take=1\n"
+      "  set -- \"$@\" \"$arg\"\n"
+      "done\n"
+      "exec '" +
+          (*java17 / "bin/java").string() + "' \"$@\"\n",
+      *java17);
+#endif
+}
+
+// A Java 25 runs the launcher's own bootstrap class.
+TEST_F(RealJavaPlayTest, OnJava25WithTheCarriedBootstrap) {
+#ifndef VESK_GAME_STUB_JAR
+  GTEST_SKIP() << "no javac and jar at build time for the stand-in game";
+#else
+  const auto java25 = vesk::testing::machine_java_home(25);
+  if (!java25) GTEST_SKIP() << "no Java 25 on this machine";
+  play_the_road("exec '" + (*java25 / "bin/java").string() + "' \"$@\"\n", *java25);
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -262,6 +263,10 @@ void TlsServer::accept_loop() {
       return;
     }
     if (fd < 0) continue;
+    // Like production servers: a head and its body go out at once, never held back
+    // waiting for the peer's delayed acknowledgement.
+    const int no_delay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
     open_fds_.push_back(fd);
     const std::size_t number = connections_.fetch_add(1) + 1;
     workers_.emplace_back([this, fd, number] { serve(fd, number); });

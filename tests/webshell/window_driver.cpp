@@ -16,6 +16,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "common/base64.hpp"
+#include "support/proc_file.hpp"
 
 namespace vesk::testing {
 
@@ -174,23 +175,35 @@ std::vector<std::string> window_test_env(const std::string& display, const std::
 }
 
 std::expected<std::unique_ptr<WebDriver>, std::string> WebDriver::start(std::vector<std::string> env) {
-  auto driver = std::unique_ptr<WebDriver>(new WebDriver());
-  driver->port_ = free_port();
-  platform::ProcessSpec process_spec;
-  process_spec.program = "/usr/bin/WebKitWebDriver";
-  process_spec.args = {"--port=" + std::to_string(driver->port_)};
-  process_spec.env = std::move(env);
-  process_spec.stdout_mode = platform::StreamMode::null;
-  process_spec.stderr_mode = platform::StreamMode::inherit;
-  auto process = platform::start_process(process_spec);
-  if (!process) return std::unexpected(process.error());
-  driver->driver_ = std::move(*process);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (auto status = loopback_request(driver->port_, "GET", "/status", ""); status && status->status == 200)
-      return driver;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The port is free when chosen, but a test running beside this one can take it before the driver
+  // binds it; the driver then ends at once, and another port is tried.
+  for (int start = 0; start < 5; ++start) {
+    auto driver = std::unique_ptr<WebDriver>(new WebDriver());
+    driver->port_ = free_port();
+    platform::ProcessSpec process_spec;
+    process_spec.program = "/usr/bin/WebKitWebDriver";
+    process_spec.args = {"--port=" + std::to_string(driver->port_)};
+    process_spec.env = env;
+    process_spec.stdout_mode = platform::StreamMode::null;
+    process_spec.stderr_mode = platform::StreamMode::inherit;
+    auto process = platform::start_process(process_spec);
+    if (!process) return std::unexpected(process.error());
+    driver->driver_ = std::move(*process);
+    bool ended = false;
+    for (int attempt = 0; attempt < 100 && !ended; ++attempt) {
+      auto exited = driver->driver_->try_wait();
+      if (!exited || exited->has_value()) {
+        ended = true;
+        break;
+      }
+      if (auto status = loopback_request(driver->port_, "GET", "/status", ""); status && status->status == 200)
+        return driver;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) return std::unexpected("WebKitWebDriver did not start listening");
+    driver->driver_.reset();
   }
-  return std::unexpected("WebKitWebDriver did not start listening");
+  return std::unexpected("WebKitWebDriver could not listen on any of five free ports");
 }
 
 WebDriver::~WebDriver() {
@@ -274,10 +287,7 @@ std::expected<DecodedImage, std::string> decode_png(const std::vector<std::uint8
 }
 
 bool process_ended(std::uint32_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
+  const std::string line = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
   auto close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' || line[close + 2] == 'X';
 }

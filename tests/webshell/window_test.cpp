@@ -194,12 +194,26 @@ TEST_F(WindowTest, FramesGetNoBridgeAndUnknownSendersAreRefused) {
 TEST_F(WindowTest, ScreenshotShowsTheRenderedPage) {
   auto session = open_app();
   ASSERT_TRUE(session);
-  auto shot = session->command("GET", "/screenshot");
-  ASSERT_TRUE(shot) << shot.error();
-  auto png = base64_decode(shot->get<std::string>());
-  ASSERT_TRUE(png) << png.error();
-  auto image = decode_png(*png);
-  ASSERT_TRUE(image) << image.error();
+  // The page's script has run, but on a loaded machine the first frame can still be on its way:
+  // wait for two animation frames, then for a shot that is not the blank white of an unpainted view.
+  auto frames = session->execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
+  ASSERT_TRUE(frames) << frames.error();
+  std::expected<DecodedImage, std::string> image = std::unexpected(std::string("no screenshot taken"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    auto shot = session->command("GET", "/screenshot");
+    ASSERT_TRUE(shot) << shot.error();
+    auto png = base64_decode(shot->get<std::string>());
+    ASSERT_TRUE(png) << png.error();
+    image = decode_png(*png);
+    ASSERT_TRUE(image) << image.error();
+    const Rgb probe = image->at(image->width / 2, image->height / 2 - 100);
+    const bool blank = probe.r == 255 && probe.g == 255 && probe.b == 255;
+    if (!blank || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   EXPECT_EQ(image->width, 1280);
   EXPECT_EQ(image->height, 900);
   // The fixture's stylesheet paints the bottom-right corner green on a light page.
@@ -334,7 +348,10 @@ TEST_F(WindowTest, SiteDataSurvivesARestart) {
     auto closed = session->command("DELETE", "/window");
     ASSERT_TRUE(closed) << closed.error();
     session->forget();
-    for (int i = 0; i < 100 && !process_ended(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A restart starts after the first run has ended: until then it still holds its site data and
+    // the port the driver reaches it on, and a loaded machine can take a while to end it.
+    for (int i = 0; i < 600 && !process_ended(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(process_ended(pid)) << "the first run did not end within 60 s of closing its window";
   }
   auto session = open_app();
   ASSERT_TRUE(session);

@@ -142,10 +142,11 @@ Object.assign(Session.prototype, {
   async clickElement(element) {
     await this.command("POST", `/element/${element}/click`);
   },
+  // Replaces a field's text by key presses (select all, delete, type), so the page sees the input
+  // events a player's typing gives (Element Clear only fires "change").
   async type(css, text) {
     const element = await this.find(css);
-    await this.command("POST", `/element/${element}/clear`);
-    await this.command("POST", `/element/${element}/value`, { text });
+    await this.command("POST", `/element/${element}/value`, { text: `\uE009a\uE000\uE003${text}` });
   },
 });
 Object.assign(Session.prototype, {
@@ -163,17 +164,23 @@ Object.assign(Session.prototype, {
       [text],
     );
     if (folded) await this.click("[data-e2e-target]");
-    const marked = await this.execute(
+    // A disabled button would swallow the click: wait until it can be pressed.
+    await this.waitFor(
       `const [text] = arguments;
-       const button = [...document.querySelectorAll('button')].find((b) => b.offsetParent !== null && b.innerText.includes(text));
+       const button = [...document.querySelectorAll('button')].find((b) => b.offsetParent !== null && !b.disabled && b.innerText.includes(text));
        document.querySelectorAll('[data-e2e-target]').forEach((e) => e.removeAttribute('data-e2e-target'));
        if (!button) return false;
        button.scrollIntoView({ block: 'center' });
        button.setAttribute('data-e2e-target', '');
        return true;`,
-      [text],
-    );
-    if (!marked) throw new Error(`no button "${text}"`);
+      { args: [text], timeout: 40_000, what: `an enabled button "${text}"` },
+    ).catch(async (error) => {
+      const found = await this.execute(
+        "return [...document.querySelectorAll('button')].filter((b) => b.innerText.includes(arguments[0])).map((b) => ({ disabled: b.disabled, shown: b.offsetParent !== null }))",
+        [text],
+      );
+      throw new Error(`${error.message}; buttons with that text: ${JSON.stringify(found)}`);
+    });
     await this.click("[data-e2e-target]");
   },
   // A bridge command of the page, as the interface sends it.

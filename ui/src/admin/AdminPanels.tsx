@@ -2,6 +2,7 @@ import { memo } from "react";
 import { pathId } from "../api/request";
 import { numberFormat } from "../api/formats";
 import { useTranslation } from "../i18n";
+import { VirtualRows } from "../shell/VirtualRows";
 import { ActionButton, type PortalFrame } from "../partner/portalFrame";
 import { SERVER_ACTIONS, auditTime, manifestText, ownerBody, type AdminOverview } from "./adminTypes";
 
@@ -36,65 +37,83 @@ export const AdminPanels = memo(function AdminPanels({ data, owners, setOwner, f
 
       <section className="panel">
         <h3>{t("Server registry")}</h3>
-        {list(data.servers).map((server) => (
-          <div className="wd-portal-row wd-admin-server" key={server.slug}>
-            <div className="wd-admin-name">
-              <strong>{server.name}</strong>
-              <div>
-                {server.slug} · {server.state} · {server.verifiedAt ? t("Verified") : t("Pending")} · {server.ownerName ?? t("Unassigned")}
+        <VirtualRows
+          items={list(data.servers)}
+          itemKey={(server) => server.slug}
+          estimatedHeight={56}
+          renderItem={(server) => (
+            <div className="wd-portal-row wd-admin-server">
+              <div className="wd-admin-name">
+                <strong>{server.name}</strong>
+                <div>
+                  {server.slug} · {server.state} · {server.verifiedAt ? t("Verified") : t("Pending")} · {server.ownerName ?? t("Unassigned")}
+                </div>
               </div>
+              {SERVER_ACTIONS.map(({ label, action }) => (
+                <ActionButton key={action} label={label} busy={busy} onClick={() => act(`/admin/servers/${pathId(server.slug)}`, { action })} />
+              ))}
+              <input
+                className="wd-admin-owner"
+                type="text"
+                aria-label={t("Owner username")}
+                placeholder={t("Owner username")}
+                value={owners[server.slug] ?? ""}
+                onChange={(event) => setOwner(server.slug, event.target.value)}
+              />
+              <ActionButton label="Assign" busy={busy} onClick={() => act(`/admin/servers/${pathId(server.slug)}`, ownerBody(owners[server.slug]))} />
             </div>
-            {SERVER_ACTIONS.map(({ label, action }) => (
-              <ActionButton key={action} label={label} busy={busy} onClick={() => act(`/admin/servers/${pathId(server.slug)}`, { action })} />
-            ))}
-            <input
-              className="wd-admin-owner"
-              type="text"
-              aria-label={t("Owner username")}
-              placeholder={t("Owner username")}
-              value={owners[server.slug] ?? ""}
-              onChange={(event) => setOwner(server.slug, event.target.value)}
-            />
-            <ActionButton label="Assign" busy={busy} onClick={() => act(`/admin/servers/${pathId(server.slug)}`, ownerBody(owners[server.slug]))} />
-          </div>
-        ))}
+          )}
+        />
       </section>
 
       <section className="panel">
         <h3>{t("Release review")}</h3>
-        {list(data.releases).map((release) => (
-          <details key={release.id}>
-            <summary>
-              {release.slug} · {release.version} · {release.securityState}
-            </summary>
-            <pre>{manifestText(release.manifest)}</pre>
-            <div className="wd-portal-row">
-              <ActionButton label="Approve" busy={busy} onClick={() => act(`/admin/releases/${pathId(release.id)}`, { state: "approved" })} />
-              <ActionButton label="Block" busy={busy} onClick={() => act(`/admin/releases/${pathId(release.id)}`, { state: "blocked" })} />
-            </div>
-          </details>
-        ))}
+        <VirtualRows
+          items={list(data.releases)}
+          itemKey={(release) => release.id}
+          renderItem={(release) => (
+            <details>
+              <summary>
+                {release.slug} · {release.version} · {release.securityState}
+              </summary>
+              <pre>{manifestText(release.manifest)}</pre>
+              <div className="wd-portal-row">
+                <ActionButton label="Approve" busy={busy} onClick={() => act(`/admin/releases/${pathId(release.id)}`, { state: "approved" })} />
+                <ActionButton label="Block" busy={busy} onClick={() => act(`/admin/releases/${pathId(release.id)}`, { state: "blocked" })} />
+              </div>
+            </details>
+          )}
+        />
       </section>
 
       <section className="panel">
         <h3>{t("Reports")}</h3>
-        {list(data.reports).map((report) => (
-          <div className="wd-portal-row" key={report.id}>
-            <span>
-              {report.slug} · {report.reason} · {report.state}
-            </span>
-            {report.state === "open" ? <ActionButton label="Resolve" busy={busy} onClick={() => act(`/admin/reports/${pathId(report.id)}`, {})} /> : null}
-          </div>
-        ))}
+        <VirtualRows
+          items={list(data.reports)}
+          itemKey={(report) => report.id}
+          renderItem={(report) => (
+            <div className="wd-portal-row">
+              <span>
+                {report.slug} · {report.reason} · {report.state}
+              </span>
+              {report.state === "open" ? <ActionButton label="Resolve" busy={busy} onClick={() => act(`/admin/reports/${pathId(report.id)}`, {})} /> : null}
+            </div>
+          )}
+        />
       </section>
 
       <section className="panel">
         <h3>{t("Audit history")}</h3>
-        {list(data.audit).map((entry, index) => (
-          <div key={index}>
-            {auditTime(entry.time, language)} · {entry.action} · {entry.target}
-          </div>
-        ))}
+        <VirtualRows
+          items={list(data.audit)}
+          itemKey={(_entry, index) => String(index)}
+          estimatedHeight={22}
+          renderItem={(entry) => (
+            <div>
+              {auditTime(entry.time, language)} · {entry.action} · {entry.target}
+            </div>
+          )}
+        />
       </section>
     </>
   );

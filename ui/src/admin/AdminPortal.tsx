@@ -10,7 +10,7 @@ import { AdminPanels } from "./AdminPanels";
 import { adminOverviewSchema } from "./adminTypes";
 
 async function loadOverview(token: string, signal: AbortSignal) {
-  return parseAnswer(adminOverviewSchema, (await catalogRequestWithin<unknown>(token, "/admin", signal)) ?? {});
+  return parseAnswer(adminOverviewSchema, (await catalogRequestWithin(token, "/admin", signal)) ?? {});
 }
 
 // Platform administration: whether the player may use it is the Core API's decision.

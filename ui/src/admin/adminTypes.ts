@@ -2,10 +2,10 @@
 // a valid record is dropped, a list that is not a list is a failed load.
 import { dateFormat } from "../api/formats";
 import { parseDate } from "../api/dates";
-import { count, field, fieldOr, id, listOf, nullableField, text, v } from "../api/schema";
+import { count, field, fieldOr, id, listOf, nullableField, record, text, v } from "../api/schema";
 import { LOCAL_DATE_TIME } from "../player/dates";
 
-const adminServerSchema = v.object({
+const adminServerSchema = record({
   slug: v.pipe(v.string(), v.nonEmpty()),
   name: fieldOr(v.string(), ""),
   state: fieldOr(v.string(), ""),
@@ -13,7 +13,7 @@ const adminServerSchema = v.object({
   ownerName: nullableField(text()),
 });
 
-const adminReleaseSchema = v.object({
+const adminReleaseSchema = record({
   id: id(),
   slug: fieldOr(v.string(), ""),
   version: fieldOr(v.string(), ""),
@@ -21,21 +21,21 @@ const adminReleaseSchema = v.object({
   manifest: field(v.unknown()),
 });
 
-const adminReportSchema = v.object({
+const adminReportSchema = record({
   id: id(),
   slug: fieldOr(v.string(), ""),
   reason: fieldOr(v.string(), ""),
   state: fieldOr(v.string(), ""),
 });
 
-const auditEntrySchema = v.object({
+const auditEntrySchema = record({
   time: field(v.union([v.string(), count()])),
   action: fieldOr(v.string(), ""),
   target: fieldOr(v.string(), ""),
 });
 
-export const adminOverviewSchema = v.object({
-  stats: field(v.object({ servers: field(count()), owners: field(count()), votes: field(count()) })),
+export const adminOverviewSchema = record({
+  stats: field(record({ servers: field(count()), owners: field(count()), votes: field(count()) })),
   servers: v.optional(listOf(adminServerSchema), []),
   releases: v.optional(listOf(adminReleaseSchema), []),
   reports: v.optional(listOf(adminReportSchema), []),

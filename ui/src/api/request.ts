@@ -71,16 +71,17 @@ export async function apiRequest(path: string, options: ApiRequestOptions = {}):
   }
 }
 
-// Reads a JSON answer; an empty body reads as null.
-export async function readJsonOrNull<T = unknown>(response: Response): Promise<T | null> {
+// Reads a JSON answer; an empty body reads as null. What it gives is unchecked: it goes through a
+// schema before anything reads it.
+export async function readJsonOrNull(response: Response): Promise<unknown> {
   const text = await response.text();
   if (text.trim() === "") return null;
-  return JSON.parse(text) as T;
+  return JSON.parse(text) as unknown;
 }
 
 // Reads a JSON answer; an empty or unreadable body fails with the JSON reader's message.
-export async function readJson<T = unknown>(response: Response): Promise<T> {
-  return JSON.parse(await response.text()) as T;
+export async function readJson(response: Response): Promise<unknown> {
+  return JSON.parse(await response.text()) as unknown;
 }
 
 export function isSuccess(response: Response): boolean {

@@ -7,6 +7,19 @@ export { v };
 
 type AnySchema = v.GenericSchema<unknown, unknown>;
 
+// A JSON object: a list is not one (the schema library would read a list's indexes as keys).
+const notList = v.custom<Record<string, unknown>>((value) => typeof value === "object" && value !== null && !Array.isArray(value));
+
+// A record with the given fields; other keys are dropped.
+export function record<E extends v.ObjectEntries>(entries: E) {
+  return v.pipe(notList, v.object(entries));
+}
+
+// A record with the given fields whose other keys pass through unchanged.
+export function looseRecord<E extends v.ObjectEntries>(entries: E) {
+  return v.pipe(notList, v.looseObject(entries));
+}
+
 // A field that reads as undefined when it is absent or of the wrong type.
 export function field<S extends AnySchema>(schema: S) {
   return v.fallback(v.optional(schema), undefined);

@@ -1,7 +1,11 @@
 // The Core API and native calls of the sign-in.
 import { invoke } from "../bridge";
 import { answerError, apiRequest, isSuccess, readJson } from "../api/request";
+import { field, looseRecord, parseAnswer, readAnswer, text, v } from "../api/schema";
 import type { AccountProfile } from "./contexts";
+
+// The account profile of GET /auth/me: the other keys are kept for the views that read them.
+const profileSchema = looseRecord({ username: field(text()), email: field(text()), rank: field(text()) });
 
 export const SIGN_IN_FAILED = "Microsoft sign-in could not be completed.";
 
@@ -26,9 +30,9 @@ export async function deviceCodeRequest(
     timeoutMs: action === "poll" ? POLL_TIMEOUT_MS : START_TIMEOUT_MS,
     signal,
   });
-  const answer = await readJson<unknown>(response);
+  const answer = await readJson(response);
   if (!isSuccess(response)) throw new Error(answerError(answer) ?? SIGN_IN_FAILED);
-  return answer && typeof answer === "object" ? (answer as Record<string, unknown>) : {};
+  return readAnswer(v.record(v.string(), v.unknown()), answer) ?? {};
 }
 
 export function authRequest(path: string, token: string, method = "GET", signal?: AbortSignal): Promise<Response> {
@@ -51,9 +55,7 @@ export async function fetchProfile(token: string, signal?: AbortSignal): Promise
   const response = await authRequest("/me", token, "GET", signal);
   if (response.status === 401) throw new UnauthorizedError();
   if (!isSuccess(response)) throw statusError(response.status);
-  const profile = await readJson<unknown>(response);
-  if (!profile || typeof profile !== "object" || Array.isArray(profile)) throw new Error("API: invalid profile");
-  return profile as AccountProfile;
+  return parseAnswer(profileSchema, await readJson(response), "API: invalid profile");
 }
 
 // A 401 counts as success: the server no longer knows the session.

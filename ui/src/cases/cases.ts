@@ -1,6 +1,6 @@
 // Tickets and reports: their request routines, status labels, filters, and the checks of chosen files.
 import { apiRequest, isSuccess, readJson } from "../api/request";
-import { fieldOr, listOf, readAnswer, v } from "../api/schema";
+import { fieldOr, listOf, readAnswer, record, v } from "../api/schema";
 
 export const CASES_TIMEOUT_MS = 10_000;
 export const CASES_POLL_MS = 5_000;
@@ -11,7 +11,7 @@ export const ALL_STATUSES = "ALL";
 const textOr = () => fieldOr(v.string(), "");
 const optionalText = () => v.fallback(v.pipe(v.optional(v.string()), v.transform((value) => value || undefined)), undefined);
 
-const ticketMessageSchema = v.object({
+const ticketMessageSchema = record({
   author: textOr(),
   at: textOr(),
   internal: fieldOr(v.boolean(), false),
@@ -20,7 +20,7 @@ const ticketMessageSchema = v.object({
   filename: optionalText(),
 });
 
-export const ticketSchema = v.object({
+export const ticketSchema = record({
   id: v.string(),
   subject: textOr(),
   player: textOr(),
@@ -29,7 +29,7 @@ export const ticketSchema = v.object({
   messages: fieldOr(listOf(ticketMessageSchema), []),
 });
 
-export const reportSchema = v.object({
+export const reportSchema = record({
   id: v.string(),
   target: textOr(),
   category: textOr(),
@@ -41,7 +41,7 @@ export const reportSchema = v.object({
 });
 
 // A list answer: `items` that is not a list fails the load; a missing one is empty.
-export const caseListSchema = v.object({ items: v.optional(v.array(v.unknown()), []) });
+export const caseListSchema = record({ items: v.optional(v.array(v.unknown()), []) });
 
 export type TicketMessage = v.InferOutput<typeof ticketMessageSchema>;
 export type Ticket = v.InferOutput<typeof ticketSchema>;
@@ -83,7 +83,7 @@ function casesRequest(path: string): CaseRequest {
       signal,
     });
     if (!isSuccess(response)) throw new Error(`API HTTP ${response.status}`);
-    return readJson<unknown>(response);
+    return readJson(response);
   };
 }
 

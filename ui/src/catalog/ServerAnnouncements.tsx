@@ -17,7 +17,7 @@ export function shownAnnouncements<T>(list: T[], compact: boolean): T[] {
 }
 
 async function loadAnnouncements(token: string, slug: string, signal: AbortSignal) {
-  const answer = await catalogRequestWithin<unknown>(token, `/servers/${pathId(slug)}/announcements`, signal);
+  const answer = await catalogRequestWithin(token, `/servers/${pathId(slug)}/announcements`, signal);
   return parseAnswer(announcementsAnswerSchema, answer).announcements;
 }
 

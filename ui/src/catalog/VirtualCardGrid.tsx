@@ -1,7 +1,8 @@
 // The catalog grid for long lists: only the rows near the visible part of the home page exist in the
 // page. Columns follow the same rule as the plain grid (cards at least 230 px wide, 13 px apart).
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { Fragment, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { Fragment, useRef, useState, type ReactNode } from "react";
+import { useScrollPlacement } from "../shell/VirtualRows";
 
 const MIN_CARD_WIDTH = 230;
 const GAP = 13;
@@ -11,36 +12,10 @@ export function columnCount(width: number): number {
   return Math.max(1, Math.floor((width + GAP) / (MIN_CARD_WIDTH + GAP)));
 }
 
-// The nearest ancestor that scrolls vertically.
-function scrollParent(element: HTMLElement | null): HTMLElement | null {
-  for (let node = element?.parentElement ?? null; node; node = node.parentElement) {
-    const overflow = getComputedStyle(node).overflowY;
-    if (overflow === "auto" || overflow === "scroll") return node;
-  }
-  return null;
-}
-
 export function VirtualCardGrid<T>({ items, itemKey, renderItem }: { items: T[]; itemKey: (item: T) => string; renderItem: (item: T) => ReactNode }) {
   const container = useRef<HTMLDivElement>(null);
-  const [scroller, setScroller] = useState<HTMLElement | null>(null);
   const [columns, setColumns] = useState(1);
-  const [margin, setMargin] = useState(0);
-
-  useLayoutEffect(() => {
-    const element = container.current;
-    if (!element) return;
-    const parent = scrollParent(element);
-    setScroller(parent);
-    const measure = () => {
-      setColumns(columnCount(element.clientWidth));
-      if (parent) setMargin(element.getBoundingClientRect().top - parent.getBoundingClientRect().top + parent.scrollTop);
-    };
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    if (parent) observer.observe(parent);
-    return () => observer.disconnect();
-  }, []);
+  const { scroller, margin } = useScrollPlacement(container, (width) => setColumns(columnCount(width)));
 
   const rows = Math.ceil(items.length / columns);
   // The virtualizer's functions change with every measure; this component is not memoised by a compiler.

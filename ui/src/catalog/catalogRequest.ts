@@ -46,7 +46,8 @@ function errorTextOf(data: unknown): string {
   return "Request failed";
 }
 
-export async function catalogRequest<T = unknown>(token: string, path: string, options: CatalogRequestOptions = {}): Promise<T> {
+// The answer is unchecked: callers pass it through a schema.
+export async function catalogRequest(token: string, path: string, options: CatalogRequestOptions = {}): Promise<unknown> {
   checkPath(path);
   const headers: Record<string, string> = {};
   if (token) headers.Authorization = `Bearer ${token}`;
@@ -73,16 +74,16 @@ export async function catalogRequest<T = unknown>(token: string, path: string, o
   // An empty answer (a 204, or a refusal without a body) reads as null rather than as broken JSON.
   const data: unknown = text.trim() === "" ? null : JSON.parse(text);
   if (!ok) throw new CatalogRequestError(errorTextOf(data), status, data);
-  return data as T;
+  return data;
 }
 
 // The same call under a caller's lifetime signal, keeping this function's own time-out for the path.
-export function catalogRequestWithin<T = unknown>(
+export function catalogRequestWithin(
   token: string,
   path: string,
   lifetime: AbortSignal,
   options: Omit<CatalogRequestOptions, "signal"> = {},
-): Promise<T> {
+): Promise<unknown> {
   const joined = joinSignals(catalogTimeout(path), lifetime);
-  return catalogRequest<T>(token, path, { ...options, signal: joined.signal }).finally(() => joined.release());
+  return catalogRequest(token, path, { ...options, signal: joined.signal }).finally(() => joined.release());
 }

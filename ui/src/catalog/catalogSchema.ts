@@ -1,13 +1,13 @@
 // The shapes of the catalog's Core API answers. Everything the views read passes these first.
-import { count, field, id, listOf, nullableField, pictureUrl, text, v } from "../api/schema";
+import { count, field, id, listOf, nullableField, pictureUrl, record, text, v } from "../api/schema";
 
-export const serverStatusSchema = v.object({
+export const serverStatusSchema = record({
   state: field(text()),
   onlinePlayers: nullableField(count()),
   maxPlayers: field(count()),
 });
 
-export const serverLinksSchema = v.object({
+export const serverLinksSchema = record({
   discord: field(text()),
   instagram: field(text()),
   youtube: field(text()),
@@ -15,7 +15,7 @@ export const serverLinksSchema = v.object({
 });
 
 // A server record: it needs a text slug (its identity); every other field of the wrong type is missing.
-export const catalogServerSchema = v.object({
+export const catalogServerSchema = record({
   slug: v.pipe(v.string(), v.nonEmpty()),
   name: field(text()),
   shortDescription: field(text()),
@@ -42,28 +42,28 @@ export const catalogServerSchema = v.object({
 });
 
 // GET /wendrel/servers: a `servers` that is not a list fails the load.
-export const catalogAnswerSchema = v.object({
+export const catalogAnswerSchema = record({
   servers: listOf(catalogServerSchema),
   admin: field(v.boolean()),
   serverTime: field(text()),
 });
 
 // A vote answer (or a 409 with the next vote time): the fields it carries are merged into the record.
-export const voteAnswerSchema = v.object({
+export const voteAnswerSchema = record({
   votes: field(count()),
   canVote: field(v.boolean()),
   nextVoteAt: nullableField(text()),
   serverTime: field(text()),
 });
 
-export const announcementSchema = v.object({
+export const announcementSchema = record({
   id: id(),
   title: field(text()),
   body: field(text()),
   createdAt: field(text()),
 });
 
-export const announcementsAnswerSchema = v.object({
+export const announcementsAnswerSchema = record({
   announcements: listOf(announcementSchema),
 });
 

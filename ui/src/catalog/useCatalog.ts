@@ -24,7 +24,7 @@ interface CatalogData {
 export const catalogKey = (token: string) => ["catalog", token] as const;
 
 async function loadCatalog(token: string, signal: AbortSignal): Promise<CatalogData> {
-  const answer = parseAnswer(catalogAnswerSchema, await catalogRequestWithin<unknown>(token, "/servers", signal));
+  const answer = parseAnswer(catalogAnswerSchema, await catalogRequestWithin(token, "/servers", signal));
   return { servers: answer.servers, admin: answer.admin === true, offset: clockOffset(answer.serverTime, Date.now()) };
 }
 

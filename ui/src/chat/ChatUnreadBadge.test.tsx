@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TokenContext } from "../auth/contexts";
 import { ChatUnreadBadge } from "./ChatUnreadBadge";
+import { TestQueries, resetTestQueries } from "../api/queryTesting";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -30,9 +31,11 @@ let container: HTMLDivElement;
 function render(active: boolean) {
   act(() =>
     root.render(
-      <TokenContext.Provider value="t">
-        <ChatUnreadBadge active={active} />
-      </TokenContext.Provider>,
+      <TestQueries>
+        <TokenContext.Provider value="t">
+          <ChatUnreadBadge active={active} />
+        </TokenContext.Provider>
+      </TestQueries>,
     ),
   );
 }
@@ -42,6 +45,7 @@ const shown = () => container.querySelector(".chat-unread-badge")?.textContent ?
 beforeEach(() => {
   vi.useFakeTimers();
   api.calls = [];
+  resetTestQueries();
   api.unread = 5;
   api.readFails = false;
   container = document.createElement("div");
@@ -64,6 +68,8 @@ describe("chat unread badge", () => {
     expect(shown()).toBe("5");
     api.unread = 120;
     await act(() => vi.advanceTimersByTimeAsync(2_000));
+    // The answer reaches the view on the task after it lands.
+    await act(() => vi.advanceTimersByTimeAsync(10));
     expect(shown()).toBe("99+");
   });
 

@@ -1,28 +1,29 @@
 // The unread counter in the community bar's "Server chat" button; while the chat is open it also tells
-// the Core API that the player is looking at it.
+// the Core API that the player is looking at it. A poll of the query layer: a tick is skipped while the
+// one before it is still open, and the requests end with the button.
+import { useQuery } from "@tanstack/react-query";
 import { useContext, useEffect, useState } from "react";
 import { TokenContext } from "../auth/contexts";
 import { markChatRead, readUnread } from "./chatApi";
 import { BADGE_POLL_MS, badgeText } from "./chatLogic";
-import { startSkippingPoll } from "./poll";
 
 export function ChatUnreadBadge({ active }: { active: boolean }) {
   const token = useContext(TokenContext);
   const [count, setCount] = useState(0);
-
-  useEffect(() => {
-    const controller = new AbortController();
-    const stop = startSkippingPoll(async () => {
+  const query = useQuery({
+    queryKey: ["chat-unread", token, active],
+    queryFn: async ({ signal }) => {
       // A failed read mark ends the tick before the summary.
-      if (active) await markChatRead(token, controller.signal);
-      const unread = await readUnread(token, controller.signal);
-      if (unread !== null && !controller.signal.aborted) setCount(unread);
-    }, BADGE_POLL_MS);
-    return () => {
-      stop();
-      controller.abort();
-    };
-  }, [active, token]);
+      if (active) await markChatRead(token, signal);
+      return readUnread(token, signal);
+    },
+    refetchInterval: BADGE_POLL_MS,
+  });
+  // A summary without a number keeps the count shown.
+  const { data, dataUpdatedAt } = query;
+  useEffect(() => {
+    if (typeof data === "number") setCount(data);
+  }, [data, dataUpdatedAt]);
 
   const text = badgeText(count, active);
   return text === null ? null : <span className="chat-unread-badge">{text}</span>;

@@ -1,12 +1,12 @@
 // The chat's Core API calls: the public channel, sending, hearts, the unread summary and the read mark.
 import { apiRequest, isSuccess, readJsonOrNull } from "../api/request";
-import { count, field, fieldOr, listOf, parseAnswer, readAnswer, v } from "../api/schema";
+import { count, field, fieldOr, listOf, parseAnswer, readAnswer, record, v } from "../api/schema";
 
-const chatReplySchema = v.object({ id: v.string(), author: fieldOr(v.string(), ""), text: fieldOr(v.string(), "") });
+const chatReplySchema = record({ id: v.string(), author: fieldOr(v.string(), ""), text: fieldOr(v.string(), "") });
 
 // Keeps the fields the page reads; an entry without an id cannot be keyed and is left out.
 const chatMessageSchema = v.pipe(
-  v.object({
+  record({
     id: v.pipe(v.string(), v.nonEmpty()),
     time: fieldOr(v.string(), ""),
     author: fieldOr(v.string(), ""),
@@ -26,8 +26,8 @@ const chatMessageSchema = v.pipe(
 );
 
 // The channel answer: `public` must be a list.
-const channelSchema = v.object({ public: listOf(chatMessageSchema), interactions: field(v.unknown()) });
-const unreadSchema = v.object({ unread: field(count()) });
+const channelSchema = record({ public: listOf(chatMessageSchema), interactions: field(v.unknown()) });
+const unreadSchema = record({ unread: field(count()) });
 
 export type ChatReply = v.InferOutput<typeof chatReplySchema>;
 export type ChatMessage = v.InferOutput<typeof chatMessageSchema>;

@@ -8,6 +8,8 @@ import { decodeImageFile, type DecodedImage } from "./decodeImage";
 import { fetchStoredImage } from "./fetchStoredImage";
 import { FILE_ACCEPT, IMAGE_OPERATION_TIMEOUT_MS, imageKinds, isAcceptedFile, type ImageKind } from "./imageKinds";
 import { renderCroppedImage } from "./renderCrop";
+import { readAnswer } from "../api/schema";
+import { assetAnswerSchema } from "../partner/partnerSchema";
 import "./imaging.css";
 
 export interface ImageFieldProps {
@@ -142,13 +144,14 @@ export function ImageField({ kind, label, value, token, onChange, onPending }: I
       if (!crop) return;
       const image = await renderCroppedImage(crop.source.image, kind, view);
       if (signal.aborted) return;
-      const answer = await catalogRequest<{ url?: unknown }>(token, "/partner/assets", {
+      const raw = await catalogRequest(token, "/partner/assets", {
         method: "POST",
         body: JSON.stringify({ kind, image }),
         signal,
       });
       if (signal.aborted) return;
-      if (typeof answer?.url !== "string") throw new Error("Request failed");
+      const answer = readAnswer(assetAnswerSchema, raw);
+      if (!answer) throw new Error("Request failed");
       const last = lastUpload.current;
       if (last && last.source !== crop.source) release(last.source);
       lastUpload.current = { source: crop.source, view, uploadedUrl: answer.url };

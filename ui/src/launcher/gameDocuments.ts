@@ -13,7 +13,7 @@ async function publicDocument<S extends v.GenericSchema<unknown, unknown>>(
   const response = await apiRequest(path, { timeoutMs, cache: "no-store", signal });
   if (!isSuccess(response)) throw new Error(`HTTP ${response.status}`);
   // Anything but an object leaves the views nothing to read.
-  return parseAnswer(schema, await readJson<unknown>(response), "Invalid document");
+  return parseAnswer(schema, await readJson(response), "Invalid document");
 }
 
 export function fetchRelease(signal?: AbortSignal): Promise<ReleaseDocument> {

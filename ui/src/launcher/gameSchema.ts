@@ -1,15 +1,15 @@
 // The two public Core API documents of the launcher, checked field by field.
-import { count, field, nullableField, text, v } from "../api/schema";
+import { count, field, nullableField, record, text, v } from "../api/schema";
 
-export const releaseDocumentSchema = v.object({
-  release: nullableField(v.object({ version: field(text()) })),
+export const releaseDocumentSchema = record({
+  release: nullableField(record({ version: field(text()) })),
   installationEnabled: field(v.boolean()),
   launchEnabled: field(v.boolean()),
-  installedProfile: nullableField(v.object({ minecraftVersion: field(text()), fabricVersion: field(text()) })),
+  installedProfile: nullableField(record({ minecraftVersion: field(text()), fabricVersion: field(text()) })),
   managedCindral: field(v.boolean()),
 });
 
-export const serverDocumentSchema = v.object({
+export const serverDocumentSchema = record({
   state: field(text()),
   onlinePlayers: nullableField(count()),
   maxPlayers: nullableField(count()),

@@ -1,10 +1,10 @@
 // The news module's requests to the Core API's "/news" group.
 import { apiRequest, answerError, isSuccess, pathId, readJson } from "../api/request";
-import { field, fieldOr, listOf, parseAnswer, pictureUrl, readAnswer, v } from "../api/schema";
+import { field, fieldOr, listOf, parseAnswer, pictureUrl, readAnswer, record, v } from "../api/schema";
 
 export const NEWS_TIMEOUT_MS = 10_000;
 
-export const articleSchema = v.object({
+export const articleSchema = record({
   id: v.string(),
   title: fieldOr(v.string(), ""),
   body: fieldOr(v.string(), ""),
@@ -19,13 +19,13 @@ export const articleSchema = v.object({
 
 export type Article = v.InferOutput<typeof articleSchema>;
 
-const articlesAnswerSchema = v.object({ articles: listOf(articleSchema) });
-const imageAnswerSchema = v.object({ image: field(pictureUrl()) });
+const articlesAnswerSchema = record({ articles: listOf(articleSchema) });
+const imageAnswerSchema = record({ image: field(pictureUrl()) });
 
 // GET "/news" plus `suffix`; a failure carries the answer's `error` text, or "API " and the status.
-export async function newsRequest<T = unknown>(token: string, suffix: string, signal?: AbortSignal): Promise<T> {
+export async function newsRequest(token: string, suffix: string, signal?: AbortSignal): Promise<unknown> {
   const response = await apiRequest(`/news${suffix}`, { token, timeoutMs: NEWS_TIMEOUT_MS, signal });
-  if (isSuccess(response)) return readJson<T>(response);
+  if (isSuccess(response)) return readJson(response);
   let answer: unknown;
   try {
     answer = await readJson(response);
@@ -41,12 +41,12 @@ export function toArticle(value: unknown): Article | null {
 
 // A list that is not a list fails the load.
 export async function loadArticles(token: string, signal?: AbortSignal): Promise<Article[]> {
-  const answer = await newsRequest<unknown>(token, "", signal);
+  const answer = await newsRequest(token, "", signal);
   return parseAnswer(articlesAnswerSchema, answer).articles;
 }
 
 // The picture address of an article, or "" when the answer has none the page may load.
 export async function loadArticleImage(token: string, id: string, signal?: AbortSignal): Promise<string> {
-  const answer = readAnswer(imageAnswerSchema, await newsRequest<unknown>(token, `/${pathId(id)}/image`, signal));
+  const answer = readAnswer(imageAnswerSchema, await newsRequest(token, `/${pathId(id)}/image`, signal));
   return answer?.image ?? "";
 }

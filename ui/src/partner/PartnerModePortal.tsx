@@ -51,7 +51,7 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
   const { portalRequest, busy } = frame;
 
   const loadPortal = useCallback(async () => {
-    const answer = parseAnswer(partnerListSchema, (await portalRequest<unknown>("/partner/servers")) ?? {});
+    const answer = parseAnswer(partnerListSchema, (await portalRequest("/partner/servers")) ?? {});
     setServers(answer.servers);
     setInvitations(answer.invitations);
   }, [portalRequest]);
@@ -63,9 +63,9 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
       if (!slug) return;
       const base = `/partner/servers/${pathId(slug)}`;
       const [stats, releaseAnswer, teamAnswer] = await Promise.all([
-        portalRequest<unknown>(`${base}/statistics`).then((answer) => parseAnswer(statisticsSchema, answer ?? {})),
-        portalRequest<unknown>(`${base}/releases`).then((answer) => parseAnswer(releasesAnswerSchema, answer ?? {})),
-        portalRequest<unknown>(`${base}/team`).then((answer) => parseAnswer(teamAnswerSchema, answer ?? {})),
+        portalRequest(`${base}/statistics`).then((answer) => parseAnswer(statisticsSchema, answer ?? {})),
+        portalRequest(`${base}/releases`).then((answer) => parseAnswer(releasesAnswerSchema, answer ?? {})),
+        portalRequest(`${base}/team`).then((answer) => parseAnswer(teamAnswerSchema, answer ?? {})),
       ]);
       if (selectedRef.current !== slug) return;
       setStatistics(stats);

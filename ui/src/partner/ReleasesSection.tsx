@@ -2,7 +2,9 @@ import { useRef, type FormEvent } from "react";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
 import { ActionButton, type PortalFrame } from "./portalFrame";
-import { importedManifest, type ModrinthVersion, type SectionDrafts } from "./sectionDrafts";
+import { parseAnswer } from "../api/schema";
+import { modrinthImportSchema, modrinthVersionsSchema } from "./partnerSchema";
+import { importedManifest, type SectionDrafts } from "./sectionDrafts";
 
 export type { PartnerRelease } from "./partnerSchema";
 import type { PartnerRelease } from "./partnerSchema";
@@ -41,24 +43,25 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
   const loadVersions = () =>
     runPortalAction(async () => {
       const project = drafts.project;
-      const answer = await portalRequest<{ versions?: ModrinthVersion[] }>(`${base}/modrinth`, "POST", { project });
+      const answer = parseAnswer(modrinthVersionsSchema, (await portalRequest(`${base}/modrinth`, "POST", { project })) ?? {});
       if (projectNow.current !== project) return;
-      drafts.setVersions(Array.isArray(answer?.versions) ? answer.versions : []);
+      drafts.setVersions(answer.versions);
       drafts.setVersionId("");
     }, "Versions loaded");
 
   const importVersion = () =>
     runPortalAction(async () => {
-      const answer = await portalRequest<{ name?: string; version?: string; files?: unknown }>(`${base}/modrinth`, "POST", {
+      const raw = await portalRequest(`${base}/modrinth`, "POST", {
         project: drafts.project,
         versionId: drafts.versionId,
       });
+      const answer = parseAnswer(modrinthImportSchema, raw ?? {});
       drafts.setRelease((current) => ({
         ...current,
         source: "modrinth",
-        name: String(answer?.name ?? ""),
-        version: String(answer?.version ?? ""),
-        manifest: importedManifest(answer?.files),
+        name: answer.name,
+        version: answer.version,
+        manifest: importedManifest(answer.files),
       }));
     }, "Package imported");
 

@@ -5,7 +5,8 @@ import { useTranslation } from "../i18n";
 import { errorText } from "../api/request";
 import { catalogRequestWithin } from "../catalog/catalogRequest";
 
-export type PortalRequest = <T = unknown>(path: string, method?: string, body?: unknown) => Promise<T>;
+// Answers are unchecked: callers pass them through a schema.
+export type PortalRequest = (path: string, method?: string, body?: unknown) => Promise<unknown>;
 
 // A request ended because its page went away; nobody is left to tell.
 class PageGone extends Error {}
@@ -45,9 +46,9 @@ export function usePortalFrame(token: string, reloadAfter: () => () => Promise<v
     return () => controller.abort();
   }, []);
 
-  const portalRequest: PortalRequest = useCallback(<T,>(path: string, method = "GET", body?: unknown) => {
+  const portalRequest: PortalRequest = useCallback((path: string, method = "GET", body?: unknown) => {
     const signal = lifetime.current.signal;
-    return catalogRequestWithin<T>(tokenRef.current, path, signal, {
+    return catalogRequestWithin(tokenRef.current, path, signal, {
       method,
       body: body === undefined ? undefined : JSON.stringify(body),
     }).catch((failure: unknown) => {

@@ -20,11 +20,8 @@ export const initialReleaseDraft: ReleaseDraft = Object.freeze({
   manifest: INITIAL_MANIFEST,
 });
 
-export interface ModrinthVersion {
-  id: string;
-  name: string;
-  version: string;
-}
+export type { ModrinthVersion } from "./partnerSchema";
+import type { ModrinthVersion } from "./partnerSchema";
 
 export type TeamRole = "manager" | "editor";
 

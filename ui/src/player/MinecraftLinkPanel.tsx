@@ -10,9 +10,9 @@ import { localDateTime } from "./dates";
 import {
   loadMinecraftLink,
   minecraftAction,
+  pollVerification,
   nextPollWait,
   startVerification,
-  type MinecraftPoll,
   type MinecraftProfile,
   type PendingVerification,
 } from "./minecraftApi";
@@ -91,7 +91,7 @@ export function MinecraftLinkPanel() {
         return;
       }
       try {
-        const answer = await minecraftAction<MinecraftPoll>(token, "poll");
+        const answer = await pollVerification(token);
         if (cancelled || generation.current !== mine) return;
         if (answer?.state === "linked") {
           setProfile(answer.profile ?? null);

@@ -1,14 +1,14 @@
 // "/player/minecraft": the game-account link. Every answer is read as JSON whatever its status; a
 // failure carries the answer's `error` text, else "HTTP " and the status.
 import { answerError, apiRequest, isSuccess, readJson } from "../api/request";
+import { count, field, nullableField, readAnswer, record, text, v } from "../api/schema";
 
 export const MINECRAFT_TIMEOUT_MS = 65_000;
 
-export interface MinecraftProfile {
-  name?: string;
-  uuid?: string;
-  verifiedAt?: unknown;
-}
+const profileSchema = record({ name: field(text()), uuid: field(text()), verifiedAt: field(v.unknown()) });
+const pollSchema = record({ state: field(text()), profile: nullableField(profileSchema), interval: field(count()) });
+
+export type MinecraftProfile = v.InferOutput<typeof profileSchema>;
 
 export interface PendingVerification {
   userCode: string;
@@ -25,35 +25,37 @@ export interface MinecraftLink {
   pending?: PendingVerification | null;
 }
 
-export interface MinecraftPoll {
-  state?: string;
-  profile?: MinecraftProfile | null;
-  interval?: number;
-}
+export type MinecraftPoll = v.InferOutput<typeof pollSchema>;
 
 export type MinecraftAction = "start" | "poll" | "cancel" | "unlink";
 
-async function send<T>(token: string, method: "GET" | "POST", body?: { action: MinecraftAction }): Promise<T> {
+// The answer is unchecked here; each reader below passes it through its schema.
+async function send(token: string, method: "GET" | "POST", body?: { action: MinecraftAction }): Promise<unknown> {
   const response = await apiRequest("/player/minecraft", { method, token, body, timeoutMs: MINECRAFT_TIMEOUT_MS, cache: "no-store" });
-  const answer = await readJson<unknown>(response);
+  const answer = await readJson(response);
   if (!isSuccess(response)) throw new Error(answerError(answer) ?? `HTTP ${response.status}`);
-  return answer as T;
+  return answer;
 }
 
 // The link as the GET gives it. An answer that is not an object fails visibly; a `pending` that is not
 // a usable verification counts as none.
 export async function loadMinecraftLink(token: string): Promise<MinecraftLink> {
-  const answer = await send<unknown>(token, "GET");
+  const answer = await send(token, "GET");
   if (!isRecord(answer)) throw new Error("Invalid answer");
   return {
     configured: typeof answer.configured === "boolean" ? answer.configured : undefined,
-    profile: isRecord(answer.profile) ? (answer.profile as MinecraftProfile) : null,
+    profile: readAnswer(profileSchema, answer.profile),
     pending: pendingOf(answer.pending),
   };
 }
 
-export function minecraftAction<T = unknown>(token: string, action: MinecraftAction): Promise<T> {
-  return send<T>(token, "POST", { action });
+export function minecraftAction(token: string, action: MinecraftAction): Promise<unknown> {
+  return send(token, "POST", { action });
+}
+
+// One poll of a verification in progress; an answer that is not a record reads as no news.
+export async function pollVerification(token: string): Promise<MinecraftPoll> {
+  return readAnswer(pollSchema, await minecraftAction(token, "poll")) ?? {};
 }
 
 function isRecord(value: unknown): value is Record<string, unknown> {

@@ -1,13 +1,13 @@
 // The player record of GET "/player/me", as far as the interface reads it.
-import { count, field, id, listField, nullableField, text, v } from "../api/schema";
+import { count, field, id, listField, nullableField, record, text, v } from "../api/schema";
 
-export const playerEventSchema = v.object({
+export const playerEventSchema = record({
   id: field(id()),
   kind: field(text()),
   time: field(v.union([v.string(), count()])),
 });
 
-export const linkedMinecraftSchema = v.object({
+export const linkedMinecraftSchema = record({
   uuid: field(text()),
   name: field(text()),
   playedSeconds: field(count()),
@@ -15,7 +15,7 @@ export const linkedMinecraftSchema = v.object({
   events: listField(playerEventSchema),
 });
 
-export const banSchema = v.object({
+export const banSchema = record({
   punishmentId: field(id()),
   reason: field(text()),
   duration: field(text()),
@@ -23,7 +23,7 @@ export const banSchema = v.object({
   expiresAt: nullableField(v.union([v.string(), count()])),
 });
 
-export const moderationRecordSchema = v.object({
+export const moderationRecordSchema = record({
   id: id(),
   type: field(text()),
   punishmentId: field(id()),
@@ -36,7 +36,7 @@ export const moderationRecordSchema = v.object({
   revokedAt: nullableField(v.union([v.string(), count()])),
 });
 
-export const playerRecordSchema = v.object({
+export const playerRecordSchema = record({
   rank: field(text()),
   ban: nullableField(banSchema),
   mute: field(v.unknown()),

@@ -14,7 +14,7 @@ const PLAYER_TIMEOUT_MS = 7_000;
 export async function fetchPlayerRecord(token: string, signal?: AbortSignal): Promise<PlayerRecord> {
   const response = await apiRequest("/player/me", { token, timeoutMs: PLAYER_TIMEOUT_MS, signal });
   if (!isSuccess(response)) throw new Error(`HTTP ${response.status}`);
-  return parseAnswer(playerRecordSchema, await readJson<unknown>(response));
+  return parseAnswer(playerRecordSchema, await readJson(response));
 }
 
 export function usePlayerData(): PlayerDataState {

@@ -1,12 +1,12 @@
 // Staff recruitment: the one "/workflow/recruitment" endpoint, its records, and the choice lists.
 import { apiRequest, isSuccess, readJsonOrNull } from "../api/request";
-import { field, fieldOr, listOf, parseAnswer, v } from "../api/schema";
+import { field, fieldOr, listOf, parseAnswer, record, v } from "../api/schema";
 
 export const RECRUITMENT_POLL_MS = 5_000;
 export const YES = "Ano";
 export const NO = "Ne";
 
-const questionSchema = v.object({
+const questionSchema = record({
   id: v.string(),
   label: fieldOr(v.string(), ""),
   kind: fieldOr(v.string(), ""),
@@ -14,7 +14,7 @@ const questionSchema = v.object({
   options: fieldOr(v.string(), ""),
 });
 
-const positionSchema = v.object({
+const positionSchema = record({
   id: v.string(),
   title: fieldOr(v.string(), ""),
   description: fieldOr(v.string(), ""),
@@ -22,16 +22,16 @@ const positionSchema = v.object({
   questions: fieldOr(listOf(questionSchema), []),
 });
 
-const applicationSchema = v.object({
+const applicationSchema = record({
   id: v.string(),
   title: fieldOr(v.string(), ""),
   status: fieldOr(v.string(), ""),
-  answers: fieldOr(listOf(v.object({ label: fieldOr(v.string(), ""), value: fieldOr(v.string(), "") })), []),
-  messages: fieldOr(listOf(v.object({ author: fieldOr(v.string(), ""), text: fieldOr(v.string(), "") })), []),
+  answers: fieldOr(listOf(record({ label: fieldOr(v.string(), ""), value: fieldOr(v.string(), "") })), []),
+  messages: fieldOr(listOf(record({ author: fieldOr(v.string(), ""), text: fieldOr(v.string(), "") })), []),
 });
 
 // A missing list is empty; a list that is not a list fails the load.
-const recruitmentSchema = v.object({
+const recruitmentSchema = record({
   positions: v.optional(listOf(positionSchema), []),
   applications: v.optional(listOf(applicationSchema), []),
 });
@@ -60,7 +60,7 @@ export async function recruitmentRequest(token: string, body?: unknown, signal?:
 }
 
 // What the page reads of an action's answer: the new application's id.
-export const actionAnswerSchema = v.object({ id: field(v.string()) });
+export const actionAnswerSchema = record({ id: field(v.string()) });
 
 // An empty answer has no lists; any other answer must fit the schema.
 export function toRecruitment(value: unknown): Recruitment {

@@ -1,5 +1,6 @@
 // The account's sign-in sessions, with revocation of any but the current one, and its security history.
 import "./Security.css";
+import { useQuery } from "@tanstack/react-query";
 import { useCallback, useContext, useEffect, useRef, useState } from "react";
 import { errorText } from "../api/request";
 import { TokenContext } from "../auth/contexts";
@@ -12,8 +13,6 @@ import {
   revokeOtherSessions,
   revokeSession,
   sessionKey,
-  type SecurityEvent,
-  type SignInSession,
 } from "./securityApi";
 
 export const SECURITY_REFRESH_MS = 10_000;
@@ -21,49 +20,41 @@ export const SECURITY_REFRESH_MS = 10_000;
 export default function SecurityPage(_props: PageModuleProps) {
   const token = useContext(TokenContext);
   const { label, language } = useTranslation();
-  const [sessions, setSessions] = useState<SignInSession[] | null>(null);
-  const [currentSession, setCurrentSession] = useState("");
-  const [events, setEvents] = useState<SecurityEvent[] | null>(null);
   const [message, setMessage] = useState("");
   const [busy, setBusy] = useState(false);
   const alive = useRef(true);
-  // Only the newest refresh may change the lists.
-  const latest = useRef(0);
-  // Refreshes still waiting for their answers; the periodic tick waits for them, so a hanging
-  // refresh reaches its own time-out and shows it instead of being overtaken by the next tick.
-  const open = useRef(0);
 
-  const refresh = useCallback(async () => {
-    const mine = ++latest.current;
-    open.current += 1;
-    try {
-      const answer = await loadSecurity(token);
-      if (!alive.current || latest.current !== mine) return;
-      setSessions(answer.sessions);
-      setCurrentSession(answer.currentSession);
-      setEvents(answer.events);
-      setMessage("");
-    } catch (failure) {
-      if (!alive.current || latest.current !== mine) return;
-      setSessions(null);
-      setEvents(null);
-      setMessage(errorText(failure));
-    } finally {
-      open.current -= 1;
-    }
-  }, [token]);
+  // Loaded at once and every 10 s on the query layer. The tick is skipped while a refresh is open, so a
+  // hanging refresh reaches its own time-out and shows it instead of being overtaken by the next tick.
+  const query = useQuery({
+    queryKey: ["security", token],
+    queryFn: ({ signal }) => loadSecurity(token, signal),
+    refetchInterval: SECURITY_REFRESH_MS,
+  });
+  const sessions = query.isError ? null : (query.data?.sessions ?? null);
+  const events = query.isError ? null : (query.data?.events ?? null);
+  const currentSession = query.isError ? "" : (query.data?.currentSession ?? "");
+  // A successful refresh clears the message; a failed one shows its text.
+  const failure = query.isError ? errorText(query.error) : "";
+  const { dataUpdatedAt, errorUpdatedAt, refetch } = query;
+  useEffect(() => {
+    if (dataUpdatedAt) setMessage("");
+  }, [dataUpdatedAt]);
+  useEffect(() => {
+    if (failure) setMessage(failure);
+  }, [failure, errorUpdatedAt]);
 
   useEffect(() => {
     alive.current = true;
-    void refresh();
-    const timer = setInterval(() => {
-      if (open.current === 0) void refresh();
-    }, SECURITY_REFRESH_MS);
     return () => {
       alive.current = false;
-      clearInterval(timer);
     };
-  }, [refresh]);
+  }, []);
+
+  // After a change the lists are read again at once; that read supersedes one still open.
+  const refresh = useCallback(async () => {
+    await refetch();
+  }, [refetch]);
 
   const revoke = async (send: () => Promise<void>) => {
     setBusy(true);

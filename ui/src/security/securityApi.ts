@@ -1,36 +1,48 @@
 // "/auth/sessions" and "/auth/audit": the account's sign-in sessions and security history.
 import { apiRequest, isSuccess, pathId, readJsonOrNull } from "../api/request";
+import { count, field, fieldOr, id, listOf, parseAnswer, record, v } from "../api/schema";
 
 const TIMEOUT_MS = 10_000;
 
-export interface SignInSession {
+const signInSessionSchema = record({
   // Text or number as the Core API gives it; compare through sessionKey.
-  id: string | number;
-  device_name: string;
-  created_at: string;
-}
+  id: v.union([v.string(), count()]),
+  device_name: fieldOr(v.string(), ""),
+  created_at: fieldOr(v.string(), ""),
+});
 
-export interface SecurityEvent {
-  id: string;
-  created_at: string;
-  action: string;
-}
+const securityEventSchema = record({
+  id: id(),
+  created_at: fieldOr(v.string(), ""),
+  action: fieldOr(v.string(), ""),
+});
 
-async function send(path: string, token: string, method = "GET"): Promise<unknown> {
-  const response = await apiRequest(path, { method, token, timeoutMs: TIMEOUT_MS });
+// Both lists must be lists; entries that are not valid records are dropped.
+const sessionsAnswerSchema = record({
+  sessions: listOf(signInSessionSchema),
+  currentSession: field(v.union([v.string(), count()])),
+});
+const auditAnswerSchema = record({ events: listOf(securityEventSchema) });
+
+export type SignInSession = v.InferOutput<typeof signInSessionSchema>;
+export type SecurityEvent = v.InferOutput<typeof securityEventSchema>;
+
+async function send(path: string, token: string, method = "GET", signal?: AbortSignal): Promise<unknown> {
+  const response = await apiRequest(path, { method, token, timeoutMs: TIMEOUT_MS, signal });
   if (!isSuccess(response)) throw new Error(`HTTP ${response.status}`);
   if (response.status === 204) return null;
   // A success with an empty body carries nothing to read.
   return readJsonOrNull(response);
 }
 
-export async function loadSecurity(token: string): Promise<{ sessions: SignInSession[]; currentSession: string; events: SecurityEvent[] }> {
-  const [sessions, audit] = await Promise.all([send("/auth/sessions", token), send("/auth/audit", token)]);
-  const list = (sessions as { sessions?: unknown })?.sessions;
-  const events = (audit as { events?: unknown })?.events;
-  if (!Array.isArray(list) || !Array.isArray(events)) throw new Error("Invalid answer");
-  const current = (sessions as { currentSession?: unknown }).currentSession;
-  return { sessions: list as SignInSession[], currentSession: typeof current === "string" ? current : String(current ?? ""), events: events as SecurityEvent[] };
+export async function loadSecurity(
+  token: string,
+  signal?: AbortSignal,
+): Promise<{ sessions: SignInSession[]; currentSession: string; events: SecurityEvent[] }> {
+  const [sessions, audit] = await Promise.all([send("/auth/sessions", token, "GET", signal), send("/auth/audit", token, "GET", signal)]);
+  const sessionList = parseAnswer(sessionsAnswerSchema, sessions);
+  const auditList = parseAnswer(auditAnswerSchema, audit);
+  return { sessions: sessionList.sessions, currentSession: sessionKey(sessionList.currentSession), events: auditList.events };
 }
 
 export const OTHER_SESSIONS = "others";

@@ -19,7 +19,7 @@ export function playerMetrics(
   language: string,
   t: (key: string) => string,
 ): Metric[] {
-  const metrics = (minecraft?.metrics ?? {}) as Record<string, unknown>;
+  const metrics = minecraft?.metrics ?? {};
   const playSeconds = metrics.playTimeSeconds ?? minecraft?.playedSeconds;
   return [
     { name: t("Play time"), value: formatPlayTime(playSeconds, language), icon: Clock3 },

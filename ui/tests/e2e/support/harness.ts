@@ -31,6 +31,8 @@ export interface LogEntry {
   time: number;
   method: string;
   path: string;
+  // The query part with its "?", or "".
+  query?: string;
   authorization: string | null;
   contentType: string | null;
   body: unknown;
@@ -50,6 +52,10 @@ export class Standin {
 
   reset() {
     return this.call("POST", "/__control/reset", {});
+  }
+
+  clearLog() {
+    return this.call("DELETE", "/__control/log");
   }
 
   // See tests/standin/http.mjs for the fields of an override.

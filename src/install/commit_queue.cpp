@@ -1,0 +1,94 @@
+#include "install/commit_queue.hpp"
+
+#include "install/install_progress.hpp"
+
+namespace vesk::install {
+
+CommitQueue::CommitQueue(std::size_t workers, std::atomic<bool>& stop, std::size_t threads, std::uint64_t byte_budget)
+    : stop_(stop), budget_(byte_budget), outcomes_(workers) {
+  try {
+    threads_.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) {
+      threads_.emplace_back([this] { drain(); });
+    }
+  } catch (...) {
+    // Fewer committers (none at worst: then push writes on the caller's thread).
+  }
+}
+
+CommitQueue::~CommitQueue() { (void)finish(); }
+
+void CommitQueue::push(Job job) {
+  if (threads_.empty()) {
+    write(job);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [&] { return queued_bytes_ == 0 || queued_bytes_ + job.body.bytes <= budget_; });
+  queued_bytes_ += job.body.bytes;
+  jobs_.push_back(std::move(job));
+  work_.notify_one();
+}
+
+std::vector<CommitOutcome> CommitQueue::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  work_.notify_all();
+  for (auto& thread : threads_) {
+    if (thread.joinable()) {
+      thread.join();
+    }
+  }
+  std::lock_guard lock(mutex_);
+  return outcomes_;
+}
+
+void CommitQueue::drain() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      work_.wait(lock, [&] { return closed_ || !jobs_.empty(); });
+      if (jobs_.empty()) {
+        return;  // closed and drained
+      }
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    const std::uint64_t bytes = job.body.bytes;
+    write(job);
+    job = Job{};  // the body's memory goes before there is room for the next one
+    {
+      std::lock_guard lock(mutex_);
+      queued_bytes_ -= bytes;
+    }
+    room_.notify_all();
+  }
+}
+
+void CommitQueue::write(Job& job) {
+  CommitOutcome failure;
+  try {
+    auto written = job.body.write(false);
+    if (!written) {
+      written = job.body.write(true);
+    }
+    if (written) {
+      subtract_remaining_bytes(job.size);
+      tick_install_progress();
+      return;
+    }
+    failure = job.path + " · " + written.error();
+  } catch (...) {
+    failure = CommitFault{};
+  }
+  stop_.store(true);
+  std::lock_guard lock(mutex_);
+  if (job.worker < outcomes_.size() && std::holds_alternative<std::monostate>(outcomes_[job.worker])) {
+    outcomes_[job.worker] = std::move(failure);
+  }
+}
+
+}  // namespace vesk::install

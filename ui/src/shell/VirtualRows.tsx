@@ -1,0 +1,83 @@
+// A long list inside a scrolling page: past a few hundred entries only the rows near the visible part
+// of the page are built. Shorter lists render every row as they are.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { Fragment, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+
+export const VIRTUAL_ROWS_AFTER = 200;
+
+// The nearest ancestor that scrolls vertically.
+export function scrollParent(element: HTMLElement | null): HTMLElement | null {
+  for (let node = element?.parentElement ?? null; node; node = node.parentElement) {
+    const overflow = getComputedStyle(node).overflowY;
+    if (overflow === "auto" || overflow === "scroll") return node;
+  }
+  return null;
+}
+
+// Where the list starts inside its scrolling ancestor's content, kept up to date as things around it
+// change size.
+export function useScrollPlacement(container: RefObject<HTMLElement | null>, onWidth?: (width: number) => void) {
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const [margin, setMargin] = useState(0);
+  const widthRef = useRef(onWidth);
+  widthRef.current = onWidth;
+  useLayoutEffect(() => {
+    const element = container.current;
+    if (!element) return;
+    const parent = scrollParent(element);
+    setScroller(parent);
+    const measure = () => {
+      widthRef.current?.(element.clientWidth);
+      if (parent) setMargin(element.getBoundingClientRect().top - parent.getBoundingClientRect().top + parent.scrollTop);
+    };
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    if (parent) observer.observe(parent);
+    return () => observer.disconnect();
+  }, [container]);
+  return { scroller, margin };
+}
+
+export interface VirtualRowsProps<T> {
+  items: readonly T[];
+  itemKey: (item: T, index: number) => string;
+  renderItem: (item: T, index: number) => ReactNode;
+  estimatedHeight?: number;
+}
+
+export function VirtualRows<T>(props: VirtualRowsProps<T>) {
+  if (props.items.length <= VIRTUAL_ROWS_AFTER) {
+    return <>{props.items.map((item, index) => <Fragment key={props.itemKey(item, index)}>{props.renderItem(item, index)}</Fragment>)}</>;
+  }
+  return <LongRows {...props} />;
+}
+
+function LongRows<T>({ items, itemKey, renderItem, estimatedHeight = 44 }: VirtualRowsProps<T>) {
+  const container = useRef<HTMLDivElement>(null);
+  const { scroller, margin } = useScrollPlacement(container);
+  // The virtualizer's functions change with every measure; this component is not memoised by a compiler.
+  // eslint-disable-next-line react-hooks/incompatible-library
+  const virtualizer = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => scroller,
+    estimateSize: () => estimatedHeight,
+    getItemKey: (index) => itemKey(items[index], index),
+    overscan: 6,
+    scrollMargin: margin,
+  });
+  return (
+    <div ref={container} style={{ position: "relative", height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((row) => (
+        <div
+          key={row.key}
+          ref={virtualizer.measureElement}
+          data-index={row.index}
+          style={{ position: "absolute", top: 0, left: 0, width: "100%", transform: `translateY(${row.start - margin}px)` }}
+        >
+          {renderItem(items[row.index], row.index)}
+        </div>
+      ))}
+    </div>
+  );
+}
