@@ -71,6 +71,12 @@ std::optional<std::string_view> Url::fragment() const {
 }
 
 std::string Url::origin_text() const {
+  if (scheme_ == "blob") {
+    // A blob URL has the origin of the URL its path names, when that is an http(s) URL.
+    const auto inner = Url::parse(path_);
+    if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin_text();
+    return "null";
+  }
   if (!is_special() || scheme_ == "file") return "null";
   std::string out = scheme_ + "://" + host_;
   if (port_) out += ":" + std::to_string(*port_);

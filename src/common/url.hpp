@@ -69,8 +69,9 @@ class Url {
   [[nodiscard]] std::optional<std::string_view> query() const;
   // Without the '#'; none when absent, an empty text for a bare '#'.
   [[nodiscard]] std::optional<std::string_view> fragment() const;
-  // "scheme://host[:port]" for http, https, ws, wss and ftp; "null" otherwise
-  // (file and non-special schemes have an opaque origin).
+  // "scheme://host[:port]" for http, https, ws, wss and ftp; for blob the origin of the
+  // http(s) URL its path names; "null" otherwise (file, other non-special schemes and a
+  // blob of anything else have an opaque origin).
   [[nodiscard]] std::string origin_text() const;
 
   friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }

@@ -4,6 +4,7 @@
 // the log folder first, and the plan's argument templates expanded. Blocking file work on
 // the caller's thread; no shared state; thread-safe.
 
+#include <array>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,9 @@ inline constexpr std::string_view log4j_configuration =
     "</Configuration>";
 
 inline constexpr std::string_view unsupported_argument_text = "Nepodporovaný spouštěcí argument";
+inline constexpr std::string_view secret_jvm_argument_text = "Spouštěcí argument Javy nesmí obsahovat přístupový token";
+// Placeholders whose values are secrets: never expanded into a JVM argument.
+inline constexpr std::array<std::string_view, 1> secret_placeholders = {"auth_access_token"};
 inline constexpr std::string_view invalid_game_dir_text = "Neplatná cesta hry";
 inline constexpr std::string_view invalid_natives_dir_text = "Neplatná cesta knihoven";
 inline constexpr std::string_view invalid_classpath_text = "Neplatná classpath";

@@ -45,6 +45,10 @@ std::expected<std::string, std::string> check_game_server(const routines::HttpCl
   };
   std::string body;
   const routines::ChunkSink collect = [&body](std::span<const std::uint8_t> chunk) -> std::expected<void, std::string> {
+    // A status is a few hundred bytes; a body past the cap ends the transfer unread.
+    if (chunk.size() > server_status_body_limit - body.size()) {
+      return std::unexpected(std::string(server_status_unverifiable_text));
+    }
     body.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
     return {};
   };

@@ -19,6 +19,7 @@
 
 #include "webshell/bridge_protocol.hpp"
 #include "webshell/content_type.hpp"
+#include "webshell/file_chooser.hpp"
 #include "webshell/ui_thread.hpp"
 
 namespace vesk::webshell {
@@ -339,6 +340,7 @@ struct App::Impl {
     connect(window->view, "decide-policy", callback(&on_decide_policy), window.get());
     connect(window->view, "create", callback(&on_create), window.get());
     connect(window->view, "close", callback(&on_view_close), window.get());
+    attach_file_chooser(window->view);
 
     window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* gtk_window = as<GtkWindow>(window->window);

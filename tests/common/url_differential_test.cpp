@@ -127,6 +127,7 @@ nlohmann::json our_record(const Url& url) {
       {"pathname", std::string(url.path())},
       {"search", query && !query->empty() ? "?" + std::string(*query) : ""},
       {"hash", fragment && !fragment->empty() ? "#" + std::string(*fragment) : ""},
+      {"origin", url.origin_text()},
   };
 }
 

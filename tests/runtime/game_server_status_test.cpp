@@ -37,6 +37,13 @@ TEST_F(GameServerStatus, AddressSettingOutsideTheCharacterSetSendsNothing) {
   EXPECT_EQ(server_->request_count(), 0u);
 }
 
+// An online answer padded with whitespace to `size` bytes.
+std::string padded_to(std::size_t size) {
+  std::string body = R"({"state":"online","minecraftVersion":"26.3"})";
+  body.resize(size, ' ');
+  return body;
+}
+
 TEST_F(GameServerStatus, AnswerTable) {
   struct Case {
     const char* name;
@@ -59,6 +66,9 @@ TEST_F(GameServerStatus, AnswerTable) {
       {"404", 404, R"({"state":"online","minecraftVersion":"26.3"})", std::unexpected(unverifiable)},
       {"500", 500, R"({"state":"online","minecraftVersion":"26.3"})", std::unexpected(unverifiable)},
       {"redirect is read as the answer", 302, R"({"state":"online","minecraftVersion":"26.3"})", std::string(address)},
+      {"a body of exactly 65,536 bytes", 200, padded_to(65'536), std::string(address)},
+      {"a body one byte past 65,536", 200, padded_to(65'537), std::unexpected(unverifiable)},
+      {"a body of 8 MiB", 200, padded_to(8u << 20), std::unexpected(unverifiable)},
   };
   for (const auto& c : cases) {
     answer(path, vesk::testing::ServerResponse::text(c.status, c.body));

@@ -48,6 +48,13 @@ describe("session revision rule", () => {
       expect(mergeSession(null, answer as never), JSON.stringify(answer)).toBeNull();
     }
   });
+
+  it("keeps the held object for an answer that changes nothing", () => {
+    const held = session(3);
+    expect(mergeSession(held, session(3))).toBe(held);
+    const longer = { ...session(3), durationMs: 5_000 };
+    expect(mergeSession(held, longer)).toBe(longer);
+  });
 });
 
 describe("memory field", () => {

@@ -12,8 +12,11 @@ export function chooseLauncherAction(installedVersion: string | null, releaseVer
 // An answer that is not a session record (null, a number) leaves the held one as it was.
 export function mergeSession(held: GameSession | null, next: GameSession | null | undefined): GameSession | null {
   if (!next || typeof next !== "object" || typeof next.revision !== "number") return held;
-  if (!held || next.revision >= held.revision) return next;
-  return held;
+  if (!held || next.revision > held.revision) return next;
+  if (next.revision < held.revision) return held;
+  // An unchanged answer keeps the held object, so the twice-a-second poll does not redraw the view.
+  const same = (Object.keys(next) as (keyof GameSession)[]).every((key) => Object.is(next[key], held[key]));
+  return same && Object.keys(held).length === Object.keys(next).length ? held : next;
 }
 
 export function hasInstalledProfileObject(release: ReleaseDocument): boolean {

@@ -42,7 +42,8 @@ export function useCustomBackground(deps: BackgroundScanDeps = browserScanDeps):
         if (held.current.url) deps.revokeUrl(held.current.url);
         if (result.kind === "none") {
           held.current = { url: "", signature: "" };
-          setShown({ url: "", name: "" });
+          // Most scans find no picture: the same empty value keeps the shell from redrawing.
+          setShown((current) => (current.url === "" && current.name === "" ? current : { url: "", name: "" }));
         } else {
           held.current = { url: result.url, signature: result.signature };
           setShown({ url: result.url, name: result.name });
