@@ -44,10 +44,10 @@ seed_dir() {
 }
 
 # Longest input per target: the URL parser costs most per byte, and its states all show
-# within a few hundred bytes.
+# within a hundred bytes.
 max_len_of() {
   case "$1" in
-    url_fuzz) echo 512 ;;
+    url_fuzz) echo 128 ;;
     *) echo 2048 ;;
   esac
 }

@@ -204,6 +204,14 @@ int main() {
                   world.game_file_urls.size(), mib);
       std::printf("  round      ours      curl    aria2c   ours/curl  ours/aria2c   (load)\n");
     }
+    // A pass that is not counted, so that no client pays for the server's first reads
+    // of the bodies from the disk.
+    if (part_selected("install")) {
+      const fs::path warm = work.root() / "warm-up";
+      fs::create_directories(warm);
+      run("cd " + quoted(warm) + " && curl -s --no-progress-meter --parallel --parallel-max 12 --cacert '" + ca +
+          "' -K " + quoted(work.root() / "curl.txt"));
+    }
     for (std::size_t round = 0; round < install_rounds; ++round) {
       installed = round_folder("ours", round);
       std::size_t before = world.server().connection_count();

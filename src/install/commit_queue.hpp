@@ -23,7 +23,7 @@
 namespace vesk::install {
 
 // A flush mostly waits for the disk, so there are more committers than cores would suggest.
-inline constexpr std::size_t committer_threads = 16;
+inline constexpr std::size_t committer_threads = 24;
 inline constexpr std::uint64_t commit_queue_byte_budget = 96ull * 1024 * 1024;
 
 // A verified body that still has to be written under its target name. `write` is called
@@ -69,6 +69,7 @@ class CommitQueue {
   std::condition_variable room_;
   std::deque<Job> jobs_;
   std::uint64_t queued_bytes_ = 0;
+  std::size_t waiting_pushers_ = 0;
   bool closed_ = false;
   std::vector<CommitOutcome> outcomes_;  // by worker, under mutex_
   std::vector<std::thread> threads_;

@@ -92,6 +92,7 @@ function appProcesses() {
 
 async function closeWindow() {
   const pids = appProcesses().map((p) => p.pid);
+  assert.ok(pids.length > 0, "the program's process is found");
   await state.session.closeWindow();
   await state.session.delete();
   await until(() => pids.every((pid) => !processAlive(pid)), { timeout: 30_000, what: "the program to end with its window" });
