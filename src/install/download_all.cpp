@@ -67,7 +67,9 @@ PendingItems find_pending(const std::filesystem::path& root, std::span<const Dow
       present[i] = targets[i] &&
                    file_matches_digest(*targets[i], items[i].digest, items[i].size, limits.max_file_bytes);
     } catch (...) {
-      present[i] = 0;  // not proven present: it stays pending and its download says why
+      // Out of memory: not proven present, and its download fails as a worker fault would.
+      targets[i] = std::unexpected(std::string(worker_fault_text));
+      present[i] = 0;
     }
   });
   PendingItems pending;
@@ -99,6 +101,10 @@ std::expected<std::optional<StagedBody>, std::string> stage_once(
     const routines::HttpClient& client, const DownloadItem& item,
     const std::expected<std::filesystem::path, std::string>& target, const DownloadLimits& limits,
     FolderCache& folders) {
+  // The order of download_file: the digest text and size first, then the path.
+  if (!is_file_digest_text(item.digest) || (item.size && *item.size > limits.max_file_bytes)) {
+    return std::unexpected(std::string("Neplatná velikost nebo hash"));
+  }
   if (!target) {
     return std::unexpected(target.error());
   }
