@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (not tests): the installer against aria2c and curl on
-# the same loopback world, file hashing against openssl, and the window against a bare
-# WebKitGTK program. Installs what they need.
+# Builds and runs the benchmarks (not tests): the installer against curl and aria2c on
+# the same loopback world in interleaved rounds (medians, paired ratios, a verdict per
+# goal), the second install and the launch plan against a 12-process openssl pass,
+# hashing against openssl, the ways of putting a verified body in place, and the window
+# against a bare WebKitGTK program. Installs what they need (aria2c, curl and openssl
+# are the installer's baselines). VESK_BENCH_ROUNDS sets the installer's rounds
+# (default 5). The figures are wall times: run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,7 +17,8 @@ for p in aria2 curl openssl; do
   fi
 done
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench --target install_bench
+cmake --build build-bench --target install_bench commit_bench
+./build-bench/bench/commit/commit_bench
 ./build-bench/bench/install/install_bench
 (cd ui && { [ -d node_modules ] || npm ci; } && npm run bench)
 

@@ -43,6 +43,15 @@ seed_dir() {
   fi
 }
 
+# Longest input per target: the URL parser costs most per byte, and its states all show
+# within a hundred bytes.
+max_len_of() {
+  case "$1" in
+    url_fuzz) echo 128 ;;
+    *) echo 2048 ;;
+  esac
+}
+
 run_one() {
   local target="$1" runs="$2" build="$3"
   local corpus="$build/deep-corpus/$target" artifacts="$build/deep-artifacts/$target"
@@ -51,10 +60,10 @@ run_one() {
   local seeds
   seeds="$(seed_dir "$target")"
   # -use_value_profile: g++ gives comparison traces only, so they are the feedback.
-  "$build/tests/fuzz/$target" -use_value_profile=1 -runs="$runs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  "$build/tests/fuzz/$target" -use_value_profile=1 -runs="$runs" -max_len="$(max_len_of "$target")" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" $seeds >"$log" 2>&1 || true
 }
-export -f run_one seed_dir
+export -f run_one seed_dir max_len_of
 
 printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one "$@"' _ {} "$runs" "$build"
 

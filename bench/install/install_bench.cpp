@@ -50,7 +50,9 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 double cpu_seconds(int who) {
   rusage usage{};
   ::getrusage(who, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -198,9 +200,17 @@ int main() {
     std::size_t aria2_connections = 0;
     const std::size_t install_rounds = part_selected("install") || ours_alone() ? rounds : 1;
     if (part_selected("install")) {
-      std::printf("\nFull install of %zu files (%.1f MiB) over loopback TLS, 12 at a time\n", world.game_file_urls.size(),
-                  mib);
+      std::printf("\nFull install of %zu files (%.1f MiB) over loopback TLS, 12 at a time\n",
+                  world.game_file_urls.size(), mib);
       std::printf("  round      ours      curl    aria2c   ours/curl  ours/aria2c   (load)\n");
+    }
+    // A pass that is not counted, so that no client pays for the server's first reads
+    // of the bodies from the disk.
+    if (part_selected("install")) {
+      const fs::path warm = work.root() / "warm-up";
+      fs::create_directories(warm);
+      run("cd " + quoted(warm) + " && curl -s --no-progress-meter --parallel --parallel-max 12 --cacert '" + ca +
+          "' -K " + quoted(work.root() / "curl.txt"));
     }
     for (std::size_t round = 0; round < install_rounds; ++round) {
       installed = round_folder("ours", round);
@@ -230,8 +240,8 @@ int main() {
       const double server_before = cpu_seconds(RUSAGE_SELF);
       start = Clock::now();
       const int curl_status = run("cd " + quoted(curl_dir) +
-                                  " && curl -s --no-progress-meter --fail --parallel --parallel-max 12 --cacert '" + ca +
-                                  "' -K " + quoted(work.root() / "curl.txt"));
+                                  " && curl -s --no-progress-meter --fail --parallel --parallel-max 12 --cacert '" +
+                                  ca + "' -K " + quoted(work.root() / "curl.txt"));
       curl.push_back(seconds_since(start));
       curl_cpu.push_back(cpu_seconds(RUSAGE_CHILDREN) - child_before);
       server_cpu.push_back(cpu_seconds(RUSAGE_SELF) - server_before);
@@ -239,17 +249,18 @@ int main() {
 
       if (std::getenv("VESK_BENCH_NO_ARIA2") != nullptr) {  // a quicker look while tuning; no verdict
         aria2.push_back(0);
-        std::printf("  %5zu  %7.2f s %7.2f s   ours/curl %.2f\n", round + 1, ours.back(), curl.back(), ours.back() / curl.back());
+        std::printf("  %5zu  %7.2f s %7.2f s   ours/curl %.2f\n", round + 1, ours.back(), curl.back(),
+                    ours.back() / curl.back());
         continue;
       }
       const fs::path aria2_dir = round_folder("aria2", round);
       fs::create_directories(aria2_dir);
       before = world.server().connection_count();
       start = Clock::now();
-      const int aria2_status =
-          run("aria2c -q -j12 -x1 --file-allocation=none --allow-overwrite=true --auto-file-renaming=false"
-              " --ca-certificate='" + ca + "' --dir=" + quoted(aria2_dir) + " --input-file=" +
-              quoted(work.root() / "aria2.txt"));
+      const int aria2_status = run(
+          "aria2c -q -j12 -x1 --file-allocation=none --allow-overwrite=true --auto-file-renaming=false"
+          " --ca-certificate='" +
+          ca + "' --dir=" + quoted(aria2_dir) + " --input-file=" + quoted(work.root() / "aria2.txt"));
       aria2.push_back(seconds_since(start));
       aria2_connections = world.server().connection_count() - before;
       if (curl_status != 0 || aria2_status != 0) {
@@ -267,9 +278,10 @@ int main() {
                   median(ours), median(curl), median(aria2), vs_curl, vs_aria2);
       std::printf("  throughput (median): ours %.0f MiB/s, curl %.0f MiB/s, aria2c %.0f MiB/s\n", mib / median(ours),
                   mib / median(curl), mib / median(aria2));
-      std::printf("  CPU (median): ours %.2f s with the in-process server, curl %.2f s (client only);"
-                  " the server alone used %.2f s during curl's rounds\n",
-                  median(our_cpu), median(curl_cpu), median(server_cpu));
+      std::printf(
+          "  CPU (median): ours %.2f s with the in-process server, curl %.2f s (client only);"
+          " the server alone used %.2f s during curl's rounds\n",
+          median(our_cpu), median(curl_cpu), median(server_cpu));
       std::printf("  TLS connections opened in the last round: ours %zu, curl %zu, aria2c %zu\n", our_connections,
                   curl_connections, aria2_connections);
       goals.push_back({"full install <= 1.0 x curl (median of paired rounds)", vs_curl, 1.0, true});
@@ -299,13 +311,17 @@ int main() {
       const auto again = vesk::install::install_minecraft_fabric(world.client(), installed, true, world.sources());
       second.push_back(seconds_since(start));
       start = Clock::now();
-      const auto built = vesk::install::build_launch_plan(vesk::install::LaunchPlanRequest{
-          .ram_mb = 4096, .game_dir = installed, .shared_dir = installed, .java_home = *java_home,
-          .mode = vesk::install::LaunchMode::Fabric, .pins = world.sources().pins});
+      const auto built = vesk::install::build_launch_plan(
+          vesk::install::LaunchPlanRequest{.ram_mb = 4096,
+                                           .game_dir = installed,
+                                           .shared_dir = installed,
+                                           .java_home = *java_home,
+                                           .mode = vesk::install::LaunchMode::Fabric,
+                                           .pins = world.sources().pins});
       plan.push_back(seconds_since(start));
       if (!again || !built || status != 0) {
-        std::cerr << "present: " << (again ? "" : again.error()) << " " << (built ? "" : built.error()) << " openssl exit "
-                  << status << "\n";
+        std::cerr << "present: " << (again ? "" : again.error()) << " " << (built ? "" : built.error())
+                  << " openssl exit " << status << "\n";
         return 1;
       }
       std::printf("  %5zu  %12.3f s  %9.3f s  %9.3f s   %14.2f  %12.2f\n", round + 1, second.back(), plan.back(),
@@ -334,8 +350,8 @@ int main() {
       }
     }
     std::printf("\nHashing 1 GiB (speed ratio = openssl time / ours)\n");
-    for (const auto& [name, digest] : {std::pair<const char*, std::string>{"sha1", std::string(40, '0')},
-                                       {"sha256", std::string(64, '0')}}) {
+    for (const auto& [name, digest] :
+         {std::pair<const char*, std::string>{"sha1", std::string(40, '0')}, {"sha256", std::string(64, '0')}}) {
       std::vector<double> ours;
       std::vector<double> openssl;
       for (std::size_t round = 0; round < rounds; ++round) {
@@ -352,9 +368,10 @@ int main() {
         }
       }
       const double speed = median(ratios(openssl, ours));
-      std::printf("  %-6s hash_file_hex %s s | openssl %s s | median %.2f s vs %.2f s (%.0f vs %.0f MiB/s), speed %.2f\n",
-                  name, joined(ours, "%.2f").c_str(), joined(openssl, "%.2f").c_str(), median(ours), median(openssl),
-                  1024.0 / median(ours), 1024.0 / median(openssl), speed);
+      std::printf(
+          "  %-6s hash_file_hex %s s | openssl %s s | median %.2f s vs %.2f s (%.0f vs %.0f MiB/s), speed %.2f\n", name,
+          joined(ours, "%.2f").c_str(), joined(openssl, "%.2f").c_str(), median(ours), median(openssl),
+          1024.0 / median(ours), 1024.0 / median(openssl), speed);
       goals.push_back({std::string("hashing ") + name + " >= 0.9 x openssl dgst speed", speed, 0.9, false});
     }
   }

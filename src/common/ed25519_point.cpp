@@ -39,7 +39,8 @@ class Field {
     // d = -121665 / 121666 (mod p).
     Bn numerator = from_decimal("121665");
     Bn denominator = from_decimal("121666");
-    ok_ = ok_ && numerator && denominator && BN_mod_inverse(denominator.get(), denominator.get(), p_.get(), ctx_.get()) &&
+    ok_ = ok_ && numerator && denominator &&
+          BN_mod_inverse(denominator.get(), denominator.get(), p_.get(), ctx_.get()) &&
           BN_mod_mul(d_.get(), numerator.get(), denominator.get(), p_.get(), ctx_.get()) == 1 &&
           BN_mod_sub(d_.get(), p_.get(), d_.get(), p_.get(), ctx_.get()) == 1;
   }
@@ -103,7 +104,8 @@ std::optional<Point> twice(Field& f, const Point& point) {
   Bn x_inverse = f.inverse(f.add(one.get(), dxxyy.get()).get());
   Bn y_inverse = f.inverse(f.sub(one.get(), dxxyy.get()).get());
   if (!x_inverse || !y_inverse) return std::nullopt;
-  Point out{f.mul(f.add(xy.get(), xy.get()).get(), x_inverse.get()), f.mul(f.add(yy.get(), xx.get()).get(), y_inverse.get())};
+  Point out{f.mul(f.add(xy.get(), xy.get()).get(), x_inverse.get()),
+            f.mul(f.add(yy.get(), xx.get()).get(), y_inverse.get())};
   if (!out.x || !out.y) return std::nullopt;
   return out;
 }

@@ -17,8 +17,8 @@ using detail::EncodeSet;
 using detail::ParsedHost;
 
 bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
+         scheme == "file";
 }
 
 }  // namespace
@@ -71,6 +71,12 @@ std::optional<std::string_view> Url::fragment() const {
 }
 
 std::string Url::origin_text() const {
+  if (scheme_ == "blob") {
+    // A blob URL has the origin of the URL its path names, when that is an http(s) URL.
+    const auto inner = Url::parse(path_);
+    if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin_text();
+    return "null";
+  }
   if (!is_special() || scheme_ == "file") return "null";
   std::string out = scheme_ + "://" + host_;
   if (port_) out += ":" + std::to_string(*port_);
@@ -146,9 +152,7 @@ class Parser {
     --p_;
   }
   // Ends the authority's parts, the host and the port.
-  bool ends_authority(int c) const {
-    return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\');
-  }
+  bool ends_authority(int c) const { return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\'); }
   bool begin_query_or_fragment(int c);
   void copy_host_from_base();
   void copy_authority_from_base();
@@ -206,9 +210,7 @@ bool is_double_dot_segment(std::string_view s) {
   return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
 
-std::unexpected<std::string> failure(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
+std::unexpected<std::string> failure(std::string_view text) { return std::unexpected(std::string(text)); }
 
 }  // namespace
 
@@ -472,8 +474,8 @@ std::expected<void, std::string> Parser::step(int c) {
             password_token_seen_ = true;
             continue;
           }
-          detail::append_percent_encoded(password_token_seen_ ? password_ : username_,
-                                         static_cast<unsigned char>(ch), EncodeSet::userinfo);
+          detail::append_percent_encoded(password_token_seen_ ? password_ : username_, static_cast<unsigned char>(ch),
+                                         EncodeSet::userinfo);
         }
         buffer_.clear();
       } else if (ends_authority(c)) {
@@ -533,8 +535,7 @@ std::expected<void, std::string> Parser::step(int c) {
           copy_host_from_base();
           if (!starts_with_windows_drive_letter(from_pointer())) {
             const auto segments = base_->path_segments();
-            if (segments && !segments->empty() &&
-                is_normalized_windows_drive_letter(segments->front())) {
+            if (segments && !segments->empty() && is_normalized_windows_drive_letter(segments->front())) {
               path_.emplace_back(segments->front());
             }
           }
@@ -596,15 +597,13 @@ std::expected<void, std::string> Parser::step(int c) {
 
     case State::opaque_path:
       if (!begin_query_or_fragment(c) && c != eof) {
-        detail::append_percent_encoded(opaque_path_, static_cast<unsigned char>(c),
-                                       EncodeSet::c0_control);
+        detail::append_percent_encoded(opaque_path_, static_cast<unsigned char>(c), EncodeSet::c0_control);
       }
       return {};
 
     case State::query:
       if (c == '#' || c == eof) {
-        detail::append_percent_encoded(*query_, buffer_,
-                                       special() ? EncodeSet::special_query : EncodeSet::query);
+        detail::append_percent_encoded(*query_, buffer_, special() ? EncodeSet::special_query : EncodeSet::query);
         buffer_.clear();
         begin_query_or_fragment(c);
       } else {
@@ -614,8 +613,7 @@ std::expected<void, std::string> Parser::step(int c) {
 
     case State::fragment:
       if (c != eof) {
-        detail::append_percent_encoded(*fragment_, static_cast<unsigned char>(c),
-                                       EncodeSet::fragment);
+        detail::append_percent_encoded(*fragment_, static_cast<unsigned char>(c), EncodeSet::fragment);
       }
       return {};
   }

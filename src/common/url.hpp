@@ -38,8 +38,7 @@ class Url {
   // "invalid domain character", "relative URL without a base",
   // "relative URL with a cannot-be-a-base base",
   // "URLs more than 4 GB are not supported".
-  [[nodiscard]] static std::expected<Url, std::string> parse(std::string_view input,
-                                                             const Url* base = nullptr);
+  [[nodiscard]] static std::expected<Url, std::string> parse(std::string_view input, const Url* base = nullptr);
 
   // Canonical serialisation.
   const std::string& href() const { return href_; }
@@ -70,8 +69,9 @@ class Url {
   std::optional<std::string_view> query() const;
   // Without the '#'; none when absent, an empty text for a bare '#'.
   std::optional<std::string_view> fragment() const;
-  // "scheme://host[:port]" for http, https, ws, wss and ftp; "null" otherwise
-  // (file and non-special schemes have an opaque origin).
+  // "scheme://host[:port]" for http, https, ws, wss and ftp; for blob the origin of the
+  // http(s) URL its path names; "null" otherwise (file, other non-special schemes and a
+  // blob of anything else have an opaque origin).
   std::string origin_text() const;
 
   friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }

@@ -20,8 +20,7 @@ std::expected<void, std::string> check_blocked_content(const std::filesystem::pa
   }
   FileHandle file(opened->release());
   // Any 64-digit text selects SHA-256.
-  static constexpr std::string_view sha256_selector(
-      "0000000000000000000000000000000000000000000000000000000000000000");
+  static constexpr std::string_view sha256_selector("0000000000000000000000000000000000000000000000000000000000000000");
   const auto hash = hash_file_hex(std::move(file), sha256_selector);
   if (!hash) {
     return std::unexpected(hash.error());

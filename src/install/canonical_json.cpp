@@ -90,7 +90,17 @@ void write_double(std::string& out, double value) {
   }
 }
 
-void write_value(std::string& out, const nlohmann::json& value) {
+// `depth` < 0: no whitespace at all; else the layout of a pretty print with two spaces a level,
+// `depth` levels in.
+void write_value(std::string& out, const nlohmann::json& value, int depth) {
+  const bool pretty = depth >= 0;
+  const auto open_line = [&](int level) {
+    if (pretty) {
+      out += '\n';
+      out.append(static_cast<std::size_t>(2 * level), ' ');
+    }
+  };
+  const int inner = pretty ? depth + 1 : -1;
   switch (value.type()) {
     case nlohmann::json::value_t::object: {
       // nlohmann::json keeps members sorted by std::less<std::string>: byte order.
@@ -107,9 +117,13 @@ void write_value(std::string& out, const nlohmann::json& value) {
           out += ',';
         }
         first = false;
+        open_line(inner);
         write_string(out, *key);
-        out += ':';
-        write_value(out, value.at(*key));
+        out += pretty ? ": " : ":";
+        write_value(out, value.at(*key), inner);
+      }
+      if (!keys.empty()) {
+        open_line(depth);
       }
       out += '}';
       break;
@@ -122,28 +136,21 @@ void write_value(std::string& out, const nlohmann::json& value) {
           out += ',';
         }
         first = false;
-        write_value(out, element);
+        open_line(inner);
+        write_value(out, element, inner);
+      }
+      if (!value.empty()) {
+        open_line(depth);
       }
       out += ']';
       break;
     }
-    case nlohmann::json::value_t::string:
-      write_string(out, value.get_ref<const std::string&>());
-      break;
-    case nlohmann::json::value_t::boolean:
-      out += value.get<bool>() ? "true" : "false";
-      break;
-    case nlohmann::json::value_t::number_integer:
-      out += std::to_string(value.get<std::int64_t>());
-      break;
-    case nlohmann::json::value_t::number_unsigned:
-      out += std::to_string(value.get<std::uint64_t>());
-      break;
-    case nlohmann::json::value_t::number_float:
-      write_double(out, value.get<double>());
-      break;
-    default:
-      out += "null";
+    case nlohmann::json::value_t::string: write_string(out, value.get_ref<const std::string&>()); break;
+    case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
+    case nlohmann::json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
+    case nlohmann::json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
+    case nlohmann::json::value_t::number_float: write_double(out, value.get<double>()); break;
+    default: out += "null";
   }
 }
 
@@ -151,7 +158,13 @@ void write_value(std::string& out, const nlohmann::json& value) {
 
 std::string canonical_json_text(const nlohmann::json& value) {
   std::string out;
-  write_value(out, value);
+  write_value(out, value, -1);
+  return out;
+}
+
+std::string pretty_json_text(const nlohmann::json& value) {
+  std::string out;
+  write_value(out, value, 0);
   return out;
 }
 

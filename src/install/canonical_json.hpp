@@ -11,4 +11,8 @@ namespace vesk::install {
 
 [[nodiscard]] std::string canonical_json_text(const nlohmann::json& value);
 
+// The same members, strings and numbers (1e300, never 1e+300), laid out with two spaces a
+// level and one member or element a line; no line feed after the last brace.
+[[nodiscard]] std::string pretty_json_text(const nlohmann::json& value);
+
 }  // namespace vesk::install

@@ -4,8 +4,7 @@
 
 namespace vesk::install {
 
-CommitQueue::CommitQueue(std::size_t workers, std::atomic<bool>& stop, std::size_t threads,
-                         std::uint64_t byte_budget)
+CommitQueue::CommitQueue(std::size_t workers, std::atomic<bool>& stop, std::size_t threads, std::uint64_t byte_budget)
     : stop_(stop), budget_(byte_budget), outcomes_(workers) {
   try {
     threads_.reserve(threads);
@@ -25,9 +24,12 @@ void CommitQueue::push(Job job) {
     return;
   }
   std::unique_lock lock(mutex_);
+  ++waiting_pushers_;
   room_.wait(lock, [&] { return queued_bytes_ == 0 || queued_bytes_ + job.body.bytes <= budget_; });
+  --waiting_pushers_;
   queued_bytes_ += job.body.bytes;
   jobs_.push_back(std::move(job));
+  lock.unlock();  // the committer woken must not find the lock still held
   work_.notify_one();
 }
 
@@ -61,11 +63,15 @@ void CommitQueue::drain() {
     const std::uint64_t bytes = job.body.bytes;
     write(job);
     job = Job{};  // the body's memory goes before there is room for the next one
+    bool pushers_waiting = false;
     {
       std::lock_guard lock(mutex_);
       queued_bytes_ -= bytes;
+      pushers_waiting = waiting_pushers_ > 0;
     }
-    room_.notify_all();
+    if (pushers_waiting) {
+      room_.notify_all();
+    }
   }
 }
 

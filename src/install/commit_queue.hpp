@@ -23,7 +23,7 @@
 namespace vesk::install {
 
 // A flush mostly waits for the disk, so there are more committers than cores would suggest.
-inline constexpr std::size_t committer_threads = 16;
+inline constexpr std::size_t committer_threads = 24;
 inline constexpr std::uint64_t commit_queue_byte_budget = 96ull * 1024 * 1024;
 
 // A verified body that still has to be written under its target name. `write` is called
@@ -40,9 +40,9 @@ using CommitOutcome = std::variant<std::monostate, std::string, CommitFault>;
 class CommitQueue {
  public:
   struct Job {
-    std::size_t worker = 0;               // which transfer worker fetched it
-    std::string path;                     // the item's relative path, for the error text
-    std::optional<std::uint64_t> size;    // the item's size, subtracted from the remaining bytes
+    std::size_t worker = 0;             // which transfer worker fetched it
+    std::string path;                   // the item's relative path, for the error text
+    std::optional<std::uint64_t> size;  // the item's size, subtracted from the remaining bytes
     StagedBody body;
   };
 
@@ -69,6 +69,7 @@ class CommitQueue {
   std::condition_variable room_;
   std::deque<Job> jobs_;
   std::uint64_t queued_bytes_ = 0;
+  std::size_t waiting_pushers_ = 0;
   bool closed_ = false;
   std::vector<CommitOutcome> outcomes_;  // by worker, under mutex_
   std::vector<std::thread> threads_;

@@ -59,25 +59,20 @@ struct PendingItems {
 
 PendingItems find_pending(const std::filesystem::path& root, std::span<const DownloadItem> items,
                           const DownloadLimits& limits) {
-  std::vector<std::expected<std::filesystem::path, std::string>> targets;
-  targets.reserve(items.size());
-  std::vector<DigestCheck> checks;
-  std::vector<std::size_t> checked;  // index in items of each check
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    targets.push_back(routines::safe_join(root, items[i].path));
-    if (targets.back()) {
-      checks.push_back(DigestCheck{*targets.back(), items[i].digest, items[i].size});
-      checked.push_back(i);
+  std::vector<std::expected<std::filesystem::path, std::string>> targets(items.size(), std::unexpected(std::string()));
+  std::vector<unsigned char> present(items.size(), 0);  // bytes: each thread writes only its own
+  for_each_index_in_parallel(items.size(), [&](std::size_t i) {
+    try {
+      targets[i] = routines::safe_join(root, items[i].path);
+      present[i] = targets[i] &&
+                   file_matches_digest(*targets[i], items[i].digest, items[i].size, limits.max_file_bytes);
+    } catch (...) {
+      present[i] = 0;  // not proven present: it stays pending and its download says why
     }
-  }
-  const auto matches = files_match_digests(checks, limits.max_file_bytes);
-  std::vector<bool> present(items.size(), false);
-  for (std::size_t k = 0; k < checked.size(); ++k) {
-    present[checked[k]] = matches[k];
-  }
+  });
   PendingItems pending;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (present[i]) {
+    if (present[i] != 0) {
       ++pending.present;
     } else {
       pending.items.push_back(&items[i]);
@@ -151,7 +146,8 @@ std::expected<void, std::string> download_all(const routines::HttpClient& client
   DownloadWorkState state;
   // The pre-check above already joined each target and found it missing or wrong, so a
   // fetch neither joins nor hashes it again; the retry is the same attempt once more.
-  state.staged = [&](const DownloadItem& item, std::size_t index) -> std::expected<std::optional<StagedBody>, std::string> {
+  state.staged = [&](const DownloadItem& item,
+                     std::size_t index) -> std::expected<std::optional<StagedBody>, std::string> {
     const auto& target = pending.targets[index];
     if (auto first = stage_once(client, item, target, limits, folders)) {
       return first;

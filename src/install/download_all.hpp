@@ -29,8 +29,7 @@ namespace vesk::install {
 // Sets the phase (label, item count), ticks present items, sets the remaining bytes
 // and runs the workers.
 [[nodiscard]] std::expected<void, std::string> download_all(const routines::HttpClient& client,
-                                                            const std::filesystem::path& root,
-                                                            std::string_view label,
+                                                            const std::filesystem::path& root, std::string_view label,
                                                             std::span<const DownloadItem> items,
                                                             const DownloadLimits& limits = {});
 
@@ -38,8 +37,7 @@ namespace vesk::install {
 [[nodiscard]] std::expected<void, std::string> download_all_with(const std::filesystem::path& root,
                                                                  std::string_view label,
                                                                  std::span<const DownloadItem> items,
-                                                                 const ItemFetcher& fetch,
-                                                                 const ThreadStarter& starter,
+                                                                 const ItemFetcher& fetch, const ThreadStarter& starter,
                                                                  const DownloadLimits& limits = {});
 
 }  // namespace vesk::install

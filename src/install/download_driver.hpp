@@ -51,8 +51,8 @@ struct DownloadWorkState {
   std::span<const DownloadItem* const> pending;
   std::atomic<std::size_t> next_index{0};
   std::atomic<bool> stop{false};
-  ItemFetcher fetch;       // either this,
-  StagedFetcher staged;    // or this with its queue
+  ItemFetcher fetch;     // either this,
+  StagedFetcher staged;  // or this with its queue
   CommitQueue* commits = nullptr;
 };
 

@@ -95,10 +95,10 @@ void FolderCache::forget(const std::filesystem::path& folder) {
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> fetch_verified_body(const routines::HttpClient& client,
-                                                                         std::string_view rel, std::string_view url,
-                                                                         std::string_view digest,
-                                                                         std::optional<std::uint64_t> size,
-                                                                         const DownloadLimits& limits) {
+                                                                          std::string_view rel, std::string_view url,
+                                                                          std::string_view digest,
+                                                                          std::optional<std::uint64_t> size,
+                                                                          const DownloadLimits& limits) {
   if (!is_file_digest_text(digest) || (size && *size > limits.max_file_bytes)) {
     return std::unexpected(std::string("Neplatná velikost nebo hash"));
   }
@@ -226,8 +226,8 @@ std::expected<void, std::string> download_to_target(const routines::HttpClient& 
   validators.push_back(std::make_unique<DigestValidator>(std::move(*digest_validator)));
   VerifiedFileSink sink(std::move(*temp), std::move(validators));
 
-  auto fetched = get_allowed_streaming(
-      client, url, [&sink](std::span<const std::uint8_t> chunk) { return sink.accept(chunk); });
+  auto fetched = get_allowed_streaming(client, url,
+                                       [&sink](std::span<const std::uint8_t> chunk) { return sink.accept(chunk); });
   if (!fetched) {
     return std::unexpected(fetched.error());  // the sink's temporary file goes with it
   }
@@ -235,9 +235,8 @@ std::expected<void, std::string> download_to_target(const routines::HttpClient& 
 }
 
 std::expected<std::filesystem::path, std::string> download_file(const routines::HttpClient& client,
-                                                                const std::filesystem::path& root,
-                                                                std::string_view rel, std::string_view url,
-                                                                std::string_view digest,
+                                                                const std::filesystem::path& root, std::string_view rel,
+                                                                std::string_view url, std::string_view digest,
                                                                 std::optional<std::uint64_t> size,
                                                                 const DownloadLimits& limits) {
   if (!is_file_digest_text(digest) || (size && *size > limits.max_file_bytes)) {

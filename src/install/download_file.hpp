@@ -62,8 +62,8 @@ inline constexpr std::uint64_t max_staged_body_bytes = 8 * 1024 * 1024;
 // The transfer of download_file for a target already joined below its root and known
 // not to hold the file: streams through a temporary file and renames it onto the target.
 [[nodiscard]] std::expected<void, std::string> download_to_target(
-    const routines::HttpClient& client, const std::filesystem::path& target, std::string_view rel,
-    std::string_view url, std::string_view digest, std::optional<std::uint64_t> size, const DownloadLimits& limits,
+    const routines::HttpClient& client, const std::filesystem::path& target, std::string_view rel, std::string_view url,
+    std::string_view digest, std::optional<std::uint64_t> size, const DownloadLimits& limits,
     FolderCache* folders = nullptr);
 
 [[nodiscard]] std::expected<std::filesystem::path, std::string> download_file(

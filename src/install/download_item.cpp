@@ -101,9 +101,11 @@ std::expected<DownloadItem, std::string> parse_download_descriptor(std::string_v
 std::expected<std::filesystem::path, std::string> check_download_entry(const std::filesystem::path& root,
                                                                        std::string_view rel,
                                                                        const nlohmann::json& entry) {
-  return check_download_entry(root, rel, entry,
-                              [](const std::filesystem::path& path, std::string_view digest,
-                                 std::optional<std::uint64_t> size) { return file_matches_digest(path, digest, size); });
+  return check_download_entry(
+      root, rel, entry,
+      [](const std::filesystem::path& path, std::string_view digest, std::optional<std::uint64_t> size) {
+        return file_matches_digest(path, digest, size);
+      });
 }
 
 std::expected<std::filesystem::path, std::string> check_download_entry(const std::filesystem::path& root,

@@ -41,23 +41,24 @@ struct DownloadEntry {
 // "sha1" and "size" of an entry: "Chybí metadata: sha1" without a string sha1, the
 // caller's own text without an unsigned size (each reader names a missing size apart).
 [[nodiscard]] std::expected<DownloadEntry, std::string> read_entry_digest(const nlohmann::json& entry,
-                                                                        std::string_view missing_size_text);
+                                                                          std::string_view missing_size_text);
 // The same after "url" ("Chybí metadata: url").
 [[nodiscard]] std::expected<DownloadEntry, std::string> read_download_entry(const nlohmann::json& entry,
-                                                                          std::string_view missing_size_text);
+                                                                            std::string_view missing_size_text);
 
 // Missing url/sha1: "Chybí metadata: {key}"; missing size: "Download size missing".
 [[nodiscard]] std::expected<DownloadItem, std::string> parse_download_descriptor(std::string_view path,
-                                                                               const nlohmann::json& entry);
+                                                                                 const nlohmann::json& entry);
 
 // The installed file below root must match the entry's sha1 and size.
-[[nodiscard]] std::expected<std::filesystem::path, std::string> check_download_entry(
-    const std::filesystem::path& root, std::string_view rel, const nlohmann::json& entry);
+[[nodiscard]] std::expected<std::filesystem::path, std::string> check_download_entry(const std::filesystem::path& root,
+                                                                                     std::string_view rel,
+                                                                                     const nlohmann::json& entry);
 // The same with the digest check given (file_matches_digest, or answers prepared for it).
-using DigestMatcher =
-    std::function<bool(const std::filesystem::path&, std::string_view, std::optional<std::uint64_t>)>;
-[[nodiscard]] std::expected<std::filesystem::path, std::string> check_download_entry(
-    const std::filesystem::path& root, std::string_view rel, const nlohmann::json& entry,
-    const DigestMatcher& matches);
+using DigestMatcher = std::function<bool(const std::filesystem::path&, std::string_view, std::optional<std::uint64_t>)>;
+[[nodiscard]] std::expected<std::filesystem::path, std::string> check_download_entry(const std::filesystem::path& root,
+                                                                                     std::string_view rel,
+                                                                                     const nlohmann::json& entry,
+                                                                                     const DigestMatcher& matches);
 
 }  // namespace vesk::install

@@ -71,8 +71,8 @@ std::expected<FileHash, std::string> hash_file_hex(FileHandle file, std::string_
   return FileHash{hasher->finish_hex(), total};
 }
 
-bool file_matches_digest(const std::filesystem::path& path, std::string_view digest,
-                         std::optional<std::uint64_t> size, std::uint64_t limit) {
+bool file_matches_digest(const std::filesystem::path& path, std::string_view digest, std::optional<std::uint64_t> size,
+                         std::uint64_t limit) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return false;

@@ -152,8 +152,8 @@ std::expected<std::uint64_t, std::string> add_game_libraries(const nlohmann::jso
 
 // Verifies the asset index and every asset object; answers the number of objects.
 std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(const nlohmann::json& document,
-                                                                              const LaunchPlanRequest& request,
-                                                                              const DigestAnswers& answers) {
+                                                                               const LaunchPlanRequest& request,
+                                                                               const DigestAnswers& answers) {
   const auto* asset_index = find_member_at(document, "/assetIndex");
   if (asset_index == nullptr) {
     return fail("Chybí asset index");
@@ -191,7 +191,7 @@ std::expected<std::pair<std::string, std::uint64_t>, std::string> check_assets(c
     if (!size) {
       return fail("Chybí velikost assetu");
     }
-    const auto path = routines::safe_join(request.shared_dir, asset_object_rel(hash_text));
+    const auto path = answers.join(request.shared_dir, asset_object_rel(hash_text));
     if (!path) {
       return fail(path.error());
     }
@@ -420,7 +420,7 @@ std::expected<LaunchPlan, std::string> build_launch_plan(LaunchPlanRequest reque
   // Every file the walk below will check is hashed first, on up to twelve threads; the
   // walk then takes the answers in its own order, so its first failure is unchanged.
   DigestAnswers answers;
-  answers.prepare(launch_plan_digest_checks(*document, request));
+  answers.prepare(request.shared_dir, launch_plan_digest_checks(*document, request));
   const DigestMatcher matches = [&answers](const std::filesystem::path& path, std::string_view digest,
                                            std::optional<std::uint64_t> size) {
     return answers.matches(path, digest, size);

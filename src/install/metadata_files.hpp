@@ -27,8 +27,9 @@ inline constexpr std::uint64_t max_json_file_bytes = 33554432;
                                                                  std::string_view rel, std::string_view text,
                                                                  const NanoClock& clock = system_nanos_since_epoch);
 
-// Parses the regular file with the strict reader; a link, pipe or device in its place is
-// refused ("{rel}: Not a regular file"), and so is more than 32 MiB.
+// Parses the regular file with the strict reader. A folder, pipe or device in its place is
+// refused at once ("{rel}: Not a regular file"), a link too (by safe_join, or at the open with
+// the system's text), and more than 32 MiB ("Příliš velká metadata: {rel}").
 [[nodiscard]] std::expected<nlohmann::json, std::string> read_json_file(const std::filesystem::path& root,
                                                                         std::string_view rel);
 

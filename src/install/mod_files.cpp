@@ -142,7 +142,7 @@ std::expected<void, std::string> copy_mod_file(const std::filesystem::path& sour
   auto source_file = platform::RegularFile::open(source, platform::FileLinks::refuse, max_file_bytes);
   if (!source_file) {
     return failure(source_file.error().kind == platform::ReadFailureKind::too_large ? std::string(file_over_limit_text)
-                                                                                     : source_file.error().text());
+                                                                                    : source_file.error().text());
   }
   FileHandle in(source_file->release());
   file_step("create copy");

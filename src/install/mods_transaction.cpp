@@ -16,6 +16,7 @@
 #include "install/pack_receipt.hpp"
 #include "install/pack_verification.hpp"
 #include "install/transaction_fs.hpp"
+#include "routines/error_text.hpp"
 #include "routines/http_error_text.hpp"
 #include "routines/safe_join.hpp"
 
@@ -42,6 +43,40 @@ bool is_folder_or_link(const std::filesystem::path& path) {
     return false;
   }
   return S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode);
+}
+
+// ".{filename}-{decimal number}.tmp": a download of that file in progress, by that process.
+bool is_download_temp_of(std::string_view name, std::string_view filename) {
+  const std::string prefix = "." + std::string(filename) + "-";
+  constexpr std::string_view suffix = ".tmp";
+  if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+    return false;
+  }
+  const auto number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  return std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes every download temporary of `filename` in the cache folder. Installs hold the
+// runtime lock, so no other run is writing one of them now.
+std::expected<void, std::string> remove_stale_downloads(const std::filesystem::path& folder,
+                                                        std::string_view filename) {
+  std::error_code error;
+  std::vector<std::filesystem::path> stale;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const auto name = it->path().filename().string();
+    if (!is_download_temp_of(name, filename)) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) stale.push_back(it->path());
+  }
+  if (error) {
+    return std::unexpected(routines::io_error_text(error));
+  }
+  for (const auto& path : stale) {
+    if (auto removed = remove_file(path); !removed) {
+      return removed;
+    }
+  }
+  return {};
 }
 
 // The bytes still to fetch: files with neither an intact live copy nor an intact cached one.
@@ -87,13 +122,11 @@ std::expected<std::filesystem::path, std::string> cached_copy(const routines::Ht
   if (auto created = create_folders(folder); !created) {
     return std::unexpected(std::move(created.error()));
   }
-  const auto temp = folder / ("." + entry.filename + "-" + pid_text() + ".tmp");
-  struct stat info {};
-  if (::stat(temp.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-    if (auto removed = remove_file(temp); !removed) {
-      return std::unexpected(std::move(removed.error()));
-    }
+  // Partial downloads of earlier runs that were killed, this process's own included.
+  if (auto removed = remove_stale_downloads(folder, entry.filename); !removed) {
+    return std::unexpected(std::move(removed.error()));
   }
+  const auto temp = folder / ("." + entry.filename + "-" + pid_text() + ".tmp");
   if (auto downloaded = download_mod(client, temp, entry, options.core_api_origin); !downloaded) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
@@ -189,8 +222,8 @@ std::expected<void, std::string> install_managed_pack(const std::filesystem::pat
   if (auto created = create_folder(*staging); !created) {
     return created;
   }
-  auto updated =
-      update_managed_pack(manifest, *mods_path, cache_root, pack_root, *staging, server_pack, *transaction, options);
+  auto updated = update_managed_pack(manifest, *mods_path, cache_root, pack_root, *staging, server_pack, *transaction,
+                                     options);
   auto settled = finish_mods_transaction(pack_root, options.clock);
   if (!updated) {
     return updated;

@@ -11,12 +11,9 @@ std::expected<std::optional<std::string>, std::string> read_optional_text_file(c
   auto text = platform::read_regular_file(path, cap_bytes, platform::FileLinks::refuse);
   if (!text) {
     switch (text.error().kind) {
-      case platform::ReadFailureKind::not_found:
-        return std::optional<std::string>();
-      case platform::ReadFailureKind::too_large:
-        return std::unexpected(std::string(too_large_text));
-      default:
-        return std::unexpected(text.error().text());
+      case platform::ReadFailureKind::not_found: return std::optional<std::string>();
+      case platform::ReadFailureKind::too_large: return std::unexpected(std::string(too_large_text));
+      default: return std::unexpected(text.error().text());
     }
   }
   if (!is_valid_utf8(*text)) {

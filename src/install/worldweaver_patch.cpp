@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_reader.hpp"
-#include "common/json_write.hpp"
+#include "install/canonical_json.hpp"
 #include "install/metadata_files.hpp"
 #include "install/optional_text_file.hpp"
 #include "routines/error_text.hpp"
@@ -66,7 +66,7 @@ std::expected<void, std::string> patch_worldweaver_config(const std::filesystem:
     }
     section[setting.key] = setting.value;
   }
-  return write_file_atomic(game_dir, config_rel, json::to_pretty_json(document));
+  return write_file_atomic(game_dir, config_rel, pretty_json_text(document));
 }
 
 }  // namespace vesk::install

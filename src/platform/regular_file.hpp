@@ -42,8 +42,9 @@ class RegularFile {
  public:
   // Refuses anything but a regular file, and a file larger than `cap_bytes` by its size at
   // the open (a caller that streams must still bound what it reads).
-  [[nodiscard]] static std::expected<RegularFile, ReadFailure> open(const std::filesystem::path& path, FileLinks links,
-                                                                    std::uint64_t cap_bytes = std::numeric_limits<std::uint64_t>::max());
+  [[nodiscard]] static std::expected<RegularFile, ReadFailure> open(
+      const std::filesystem::path& path, FileLinks links,
+      std::uint64_t cap_bytes = std::numeric_limits<std::uint64_t>::max());
 
   RegularFile(RegularFile&& other) noexcept;
   RegularFile& operator=(RegularFile&& other) noexcept;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -35,6 +36,35 @@ std::expected<void, std::string> expand_all(const std::vector<std::string>& temp
   for (const std::string& template_text : templates) {
     auto expanded = expand_launch_argument(template_text, placeholders);
     if (!expanded) return std::unexpected(expanded.error());
+    out.push_back(std::move(*expanded));
+  }
+  return {};
+}
+
+// The JVM's arguments stand on its command line, which every process of the user may read:
+// no template there may name a secret, and no expansion may bring one in through a value.
+std::expected<void, std::string> expand_jvm_arguments(const std::vector<std::string>& templates,
+                                                      const LaunchPlaceholders& placeholders,
+                                                      std::vector<std::string>& out) {
+  LaunchPlaceholders public_only;
+  std::vector<std::string_view> secrets;
+  for (const auto& entry : placeholders) {
+    if (std::ranges::find(secret_placeholders, entry.first) != secret_placeholders.end()) {
+      if (!entry.second.empty()) secrets.push_back(entry.second);
+    } else {
+      public_only.push_back(entry);
+    }
+  }
+  for (const std::string& template_text : templates) {
+    for (std::string_view name : secret_placeholders) {
+      if (template_text.find("${" + std::string(name) + "}") != std::string::npos)
+        return fail(secret_jvm_argument_text);
+    }
+    auto expanded = expand_launch_argument(template_text, public_only);
+    if (!expanded) return std::unexpected(expanded.error());
+    for (std::string_view secret : secrets) {
+      if (expanded->find(secret) != std::string::npos) return fail(secret_jvm_argument_text);
+    }
     out.push_back(std::move(*expanded));
   }
   return {};
@@ -139,7 +169,7 @@ std::expected<GameLaunch, std::string> prepare_game_launch(const std::filesystem
   launch.jvm_arguments = {"-Xms256m", "-Xmx" + std::to_string(plan.ram_mb) + "m",
                           "-XX:ErrorFile=" + display_path(*error_file),
                           "-Dlog4j.configurationFile=" + display_path(*log4j)};
-  if (auto expanded = expand_all(plan.jvm_arguments, placeholders, launch.jvm_arguments); !expanded)
+  if (auto expanded = expand_jvm_arguments(plan.jvm_arguments, placeholders, launch.jvm_arguments); !expanded)
     return std::unexpected(expanded.error());
   if (plan.fabric_version.empty()) launch.jvm_arguments.emplace_back(vanilla_property);
   launch.jvm_arguments.emplace_back(bootstrap_class_name);

@@ -4,6 +4,7 @@
 // the log folder first, and the plan's argument templates expanded. Blocking file work on
 // the caller's thread; no shared state; thread-safe.
 
+#include <array>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,9 @@ inline constexpr std::string_view log4j_configuration =
     "</Configuration>";
 
 inline constexpr std::string_view unsupported_argument_text = "Nepodporovaný spouštěcí argument";
+inline constexpr std::string_view secret_jvm_argument_text = "Spouštěcí argument Javy nesmí obsahovat přístupový token";
+// Placeholders whose values are secrets: never expanded into a JVM argument.
+inline constexpr std::array<std::string_view, 1> secret_placeholders = {"auth_access_token"};
 inline constexpr std::string_view invalid_game_dir_text = "Neplatná cesta hry";
 inline constexpr std::string_view invalid_natives_dir_text = "Neplatná cesta knihoven";
 inline constexpr std::string_view invalid_classpath_text = "Neplatná classpath";
@@ -46,12 +50,12 @@ inline constexpr std::string_view invalid_assets_dir_text = "Neplatná cesta zdr
 
 struct GameLaunch {
   std::filesystem::path log_folder;
-  std::filesystem::path log_file_path;       // "minecraft.log"; the session's logPath
-  std::shared_ptr<SharedLogFile> log_file;   // shared with both output readers
-  std::filesystem::path java_exe;            // the plan's, unchanged
-  std::string working_folder;                // the plan's game folder as text
-  std::vector<std::string> jvm_arguments;    // in order, the bootstrap class last
-  std::vector<std::string> game_arguments;   // sent over the argument channel
+  std::filesystem::path log_file_path;      // "minecraft.log"; the session's logPath
+  std::shared_ptr<SharedLogFile> log_file;  // shared with both output readers
+  std::filesystem::path java_exe;           // the plan's, unchanged
+  std::string working_folder;               // the plan's game folder as text
+  std::vector<std::string> jvm_arguments;   // in order, the bootstrap class last
+  std::vector<std::string> game_arguments;  // sent over the argument channel
 };
 
 // (name, value) in the order they are applied.
@@ -59,8 +63,8 @@ using LaunchPlaceholders = std::vector<std::pair<std::string, std::string>>;
 
 // The fifteen placeholders of a launch.
 [[nodiscard]] LaunchPlaceholders launch_placeholders(const install::LaunchPlan& plan,
-                                                     const GameCredentials& credentials,
-                                                     std::string_view natives_dir, std::string_view classpath);
+                                                     const GameCredentials& credentials, std::string_view natives_dir,
+                                                     std::string_view classpath);
 
 // "fabric-loader-<fabric>-<minecraft>", or the Minecraft version for a vanilla plan.
 [[nodiscard]] std::string launch_version_name(const install::LaunchPlan& plan);
@@ -77,9 +81,8 @@ using LaunchPlaceholders = std::vector<std::pair<std::string, std::string>>;
 
 // `server_address` is "host:port" for "--quickPlayMultiplayer". Nothing created on the way
 // is removed when a later step fails.
-[[nodiscard]] std::expected<GameLaunch, std::string> prepare_game_launch(const std::filesystem::path& runtime_root,
-                                                                        const install::LaunchPlan& plan,
-                                                                        const GameCredentials& credentials,
-                                                                        std::optional<std::string_view> server_address);
+[[nodiscard]] std::expected<GameLaunch, std::string> prepare_game_launch(
+    const std::filesystem::path& runtime_root, const install::LaunchPlan& plan, const GameCredentials& credentials,
+    std::optional<std::string_view> server_address);
 
 }  // namespace vesk::runtime

@@ -9,8 +9,7 @@ namespace vesk::runtime {
 namespace {
 
 bool is_address_char(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-' ||
-         c == ':';
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-' || c == ':';
 }
 
 // The string member `key` of an object, else none.
@@ -28,8 +27,8 @@ std::optional<std::string_view> string_member(const nlohmann::json& document, co
 }  // namespace
 
 std::expected<std::string, std::string> check_game_server(const routines::HttpClient& client,
-                                                          std::string_view minecraft_version,
-                                                          std::string_view address, std::string_view origin) {
+                                                          std::string_view minecraft_version, std::string_view address,
+                                                          std::string_view origin) {
   if (!std::ranges::all_of(address, is_address_char)) {
     return std::unexpected(std::string(invalid_game_server_address_text));
   }
@@ -37,8 +36,8 @@ std::expected<std::string, std::string> check_game_server(const routines::HttpCl
   if (!url) {
     return std::unexpected(std::move(url.error()));
   }
-  const routines::HeadHandler refuse_error_status = [](const routines::HttpResponseHead& head)
-      -> std::expected<void, std::string> {
+  const routines::HeadHandler refuse_error_status =
+      [](const routines::HttpResponseHead& head) -> std::expected<void, std::string> {
     if (head.status >= 400 && head.status <= 599) {
       return std::unexpected(std::string(server_status_unverifiable_text));
     }
@@ -46,6 +45,10 @@ std::expected<std::string, std::string> check_game_server(const routines::HttpCl
   };
   std::string body;
   const routines::ChunkSink collect = [&body](std::span<const std::uint8_t> chunk) -> std::expected<void, std::string> {
+    // A status is a few hundred bytes; a body past the cap ends the transfer unread.
+    if (chunk.size() > server_status_body_limit - body.size()) {
+      return std::unexpected(std::string(server_status_unverifiable_text));
+    }
     body.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
     return {};
   };

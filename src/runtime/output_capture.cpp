@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "common/utf8.hpp"
-#include "runtime/text_replace.hpp"
 #include "routines/error_text.hpp"
+#include "runtime/text_replace.hpp"
 
 namespace vesk::runtime {
 
@@ -193,7 +193,8 @@ void pump_game_output(int pipe_fd, const std::shared_ptr<SharedLogFile>& log,
 std::expected<void, std::string> spawn_output_pump(int pipe_fd, std::shared_ptr<SharedLogFile> log,
                                                    std::shared_ptr<const std::string> token) {
   try {
-    std::thread reader([pipe_fd, log = std::move(log), token = std::move(token)] { pump_game_output(pipe_fd, log, token); });
+    std::thread reader(
+        [pipe_fd, log = std::move(log), token = std::move(token)] { pump_game_output(pipe_fd, log, token); });
     reader.detach();
     return {};
   } catch (const std::system_error& error) {

@@ -45,6 +45,13 @@ bool glob_at(std::string_view p, std::string_view t, bool sep) {
       return false;
     }
     if (t.empty()) return false;
+    if (p.front() == '\\' && p.size() >= 2) {
+      // An escaped character matches only itself.
+      if (p[1] != t.front()) return false;
+      p.remove_prefix(2);
+      t.remove_prefix(1);
+      continue;
+    }
     if (p.front() == '?') {
       if (sep && t.front() == '/') return false;
     } else if (p.front() != t.front()) {
@@ -62,13 +69,28 @@ std::filesystem::path resolved_or_lexical(const std::filesystem::path& path) {
   return error ? path.lexically_normal() : canonical;
 }
 
+}  // namespace
+
+std::string escape_glob(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
 std::string expand_path_pattern(std::string_view pattern, const std::filesystem::path& app_data_dir) {
   constexpr std::string_view variable = "$APPDATA";
   if (!pattern.starts_with(variable)) return std::string(pattern);
   std::string base = resolved_or_lexical(app_data_dir).generic_string();
   while (base.size() > 1 && base.ends_with('/')) base.pop_back();
-  return base + std::string(pattern.substr(variable.size()));
+  // The folder's own name is literal text: only the pattern's tail is a glob.
+  return escape_glob(base) + std::string(pattern.substr(variable.size()));
 }
+
+namespace {
 
 bool any_path_match(const std::vector<ScopeEntry>& entries, const std::string& path,
                     const std::filesystem::path& app_data_dir) {

@@ -45,11 +45,19 @@ std::string not_allowed_text(std::string_view command);
 // application's own pages. Gives the scope of the grant that applied (null when that
 // grant has none), or the refusal text.
 [[nodiscard]] std::expected<const CommandScope*, std::string> admit(const Capability& capability,
-                                                                  std::string_view command,
-                                                                  std::string_view window_label, bool local);
+                                                                    std::string_view command,
+                                                                    std::string_view window_label, bool local);
 
-// Glob match; with `literal_separator` a "*" or "?" never matches '/'.
+// Glob match; with `literal_separator` a "*" or "?" never matches '/'. A backslash makes the
+// character after it literal.
 bool glob_match(std::string_view pattern, std::string_view text, bool literal_separator);
+
+// `text` with every glob character ("*", "?", "[", "]", "\\") escaped, so it matches only itself.
+[[nodiscard]] std::string escape_glob(std::string_view text);
+
+// A path pattern with a leading "$APPDATA" replaced by the data folder (its links resolved,
+// its glob characters escaped).
+[[nodiscard]] std::string expand_path_pattern(std::string_view pattern, const std::filesystem::path& app_data_dir);
 
 // Whether a path (already absolute and with symbolic links resolved) is inside the scope.
 // `app_data_dir` replaces "$APPDATA" in the patterns (its own links resolved here too).

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common/os_error_text.hpp"
+#include "common/utf8.hpp"
 #include "webshell/plugin_args.hpp"
 
 namespace vesk::webshell {
@@ -29,6 +30,18 @@ std::expected<fs::path, std::string> resolve(const fs::path& path, bool must_exi
   return resolved;
 }
 
+// A refusal names the path, but never more than its first 256 characters: the page may send
+// a path of any length.
+std::string forbidden_path_text(const fs::path& path) {
+  constexpr std::size_t shown_characters = 256;
+  const std::string text = decode_utf8_lossy(path.string());
+  std::size_t at = 0;
+  for (std::size_t count = 0; at < text.size() && count < shown_characters; ++count)
+    at += code_point_at(text, at).length;
+  if (at >= text.size()) return "forbidden path: " + text;
+  return "forbidden path: " + text.substr(0, at) + "…";
+}
+
 std::expected<fs::path, std::string> scoped_path(const Invocation& call, std::string_view command,
                                                  const CommandScope* scope, bool must_exist) {
   auto path = plugin_path(call, command);
@@ -37,11 +50,12 @@ std::expected<fs::path, std::string> scoped_path(const Invocation& call, std::st
   // A path that cannot be resolved is refused like one outside the scope, so the page learns
   // nothing about folders it may not see; inside the scope the real error is reported.
   const fs::path app_data = call.app.app_data_dir.value_or(fs::path());
-  auto forbidden = [&] { return std::unexpected("forbidden path: " + path->string()); };
+  auto forbidden = [&] { return std::unexpected(forbidden_path_text(*path)); };
   if (!scope || !call.app.app_data_dir) return forbidden();
   if (!resolved) {
     auto lexical = resolve(path->parent_path(), true);
-    if (lexical && path_in_scope(*scope, *lexical / path->filename(), app_data)) return std::unexpected(resolved.error());
+    if (lexical && path_in_scope(*scope, *lexical / path->filename(), app_data))
+      return std::unexpected(resolved.error());
     return forbidden();
   }
   if (!path_in_scope(*scope, *resolved, app_data)) return forbidden();

@@ -27,8 +27,7 @@ std::optional<std::string> find_node() {
   std::size_t start = 0;
   while (start <= dirs.size()) {
     const std::size_t colon = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos
-                                                                         : colon - start);
+    const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
     if (!dir.empty()) {
       const std::string candidate = dir + "/node";
       if (access(candidate.c_str(), X_OK) == 0) return candidate;
@@ -62,7 +61,7 @@ struct CorpusLine {
   std::string input;
   std::optional<std::string> base;
   std::optional<std::string> known_difference;  // a documented disagreement with Node
-  std::string known_answer;                       // then our own: an href or "failure"
+  std::string known_answer;                     // then our own: an href or "failure"
 };
 
 std::vector<CorpusLine> read_corpus(const std::string& path) {
@@ -128,6 +127,7 @@ nlohmann::json our_record(const Url& url) {
       {"pathname", std::string(url.path())},
       {"search", query && !query->empty() ? "?" + std::string(*query) : ""},
       {"hash", fragment && !fragment->empty() ? "#" + std::string(*fragment) : ""},
+      {"origin", url.origin_text()},
   };
 }
 
@@ -143,8 +143,8 @@ TEST(UrlDifferential, AgreesWithNodeOnTheCorpus) {
 
   std::size_t compared = 0;
   for (const auto& line : corpus) {
-    const std::string name = "line " + std::to_string(line.number) + " input \"" +
-                             line.input + "\"" + (line.base ? " base \"" + *line.base + "\"" : "");
+    const std::string name = "line " + std::to_string(line.number) + " input \"" + line.input + "\"" +
+                             (line.base ? " base \"" + *line.base + "\"" : "");
     const auto& expected = oracle.at(line.number);
     std::optional<Url> base;
     if (line.base) {
@@ -156,11 +156,10 @@ TEST(UrlDifferential, AgreesWithNodeOnTheCorpus) {
     if (line.known_difference) {
       // A documented disagreement: Node must still disagree (else the note is
       // stale) and we must give our own documented answer.
-      const std::string node_answer =
-          expected.at("ok").get<bool>() ? expected.at("href").get<std::string>() : "failure";
+      const std::string node_answer = expected.at("ok").get<bool>() ? expected.at("href").get<std::string>()
+                                                                    : "failure";
       EXPECT_NE(node_answer, line.known_answer) << name << ": Node now agrees; drop the note";
-      EXPECT_EQ(ours ? ours->href() : "failure", line.known_answer)
-          << name << ": " << *line.known_difference;
+      EXPECT_EQ(ours ? ours->href() : "failure", line.known_answer) << name << ": " << *line.known_difference;
       continue;
     }
     ++compared;
@@ -169,8 +168,7 @@ TEST(UrlDifferential, AgreesWithNodeOnTheCorpus) {
       continue;
     }
     if (!ours) {
-      ADD_FAILURE() << name << ": Node gives " << expected.at("href") << ", we fail with \""
-                    << ours.error() << "\"";
+      ADD_FAILURE() << name << ": Node gives " << expected.at("href") << ", we fail with \"" << ours.error() << "\"";
       continue;
     }
     const auto mine = our_record(*ours);

@@ -26,6 +26,7 @@ lines.forEach((raw, index) => {
       pathname: url.pathname,
       search: url.search,
       hash: url.hash,
+      origin: url.origin,
     });
   } catch {
     record.ok = false;

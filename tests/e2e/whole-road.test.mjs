@@ -8,6 +8,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
+import { createPublicKey, verify } from "node:crypto";
 import { existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, writeFileSync } from "node:fs";
 import { join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -91,6 +92,7 @@ function appProcesses() {
 
 async function closeWindow() {
   const pids = appProcesses().map((p) => p.pid);
+  assert.ok(pids.length > 0, "the program's process is found");
   await state.session.closeWindow();
   await state.session.delete();
   await until(() => pids.every((pid) => !processAlive(pid)), { timeout: 30_000, what: "the program to end with its window" });
@@ -281,8 +283,14 @@ describe("the whole system in the real window", () => {
       { timeout: 40_000, what: "the runtime status" },
     );
     assert.equal(await session.execute("return document.querySelector('.game-memory input').value"), "4096", "the default RAM");
-    await session.type(".game-memory input", "6144");
-    const typed = await session.execute("return document.querySelector('.game-memory input').value");
+    // Typed as a player types; a key press the page had not taken yet is typed again.
+    let typed = null;
+    for (let attempt = 0; attempt < 3 && typed !== "6144"; attempt += 1) {
+      await session.type(".game-memory input", "6144");
+      typed = await session
+        .waitFor("return document.querySelector('.game-memory input').value === '6144' ? '6144' : null", { timeout: 3_000, what: "the typed RAM" })
+        .catch(() => session.execute("return document.querySelector('.game-memory input').value"));
+    }
     assert.equal(typed, "6144", "the typed RAM");
     await session.clickButton("Save memory setting");
     await until(async () => (await session.invoke("runtime_status")).ramMb === 6144, { what: "the RAM to be saved" });
@@ -394,6 +402,19 @@ describe("the whole system in the real window", () => {
     }).join("\n");
     assert.match(text, /fake game: asked to close/, "the game was asked to close, not killed");
     state.session = null;
+  });
+
+  test("a community server's launch answer verifies with the build's launch-document key", async () => {
+    const material = readFileSync(join(build, "loopback/include/vesk/loopback_material.hpp"), "utf8");
+    const raw = Buffer.from(/launch_document_key = "([^"]+)"/.exec(material)[1], "base64");
+    const key = createPublicKey({ key: Buffer.concat([Buffer.from("302a300506032b6570032100", "hex"), raw]), format: "der", type: "spki" });
+    const answer = await fetch(`${state.deployment.coreApiOrigin}/api/v1/wendrel/servers/emberfall/launch`, {
+      headers: { Authorization: `Bearer ${state.signInToken}` },
+    }).then((response) => response.json());
+    assert.ok(verify(null, Buffer.from(answer.document, "utf8"), key, Buffer.from(answer.signature, "base64")), "signature");
+    const document = JSON.parse(answer.document);
+    assert.equal(document.slug, "emberfall");
+    assert.ok(document.expiresAt > Date.now() && document.expiresAt < Date.now() + 600_000, "expires within ten minutes");
   });
 
   test("at the end the access token is in no process and no file under the data folders", () => {

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const vesk::url::Url* against : {static_cast<const vesk::url::Url*>(nullptr), &*base}) {
     const auto parsed = vesk::url::Url::parse(text, against);
     if (!parsed) continue;
+    (void)parsed->origin_text();  // a blob URL's origin parses its path once more
     const auto again = vesk::url::Url::parse(parsed->href());
     if (!again || again->href() != parsed->href()) std::abort();
   }

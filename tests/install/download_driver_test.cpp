@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "hex_text.hpp"
 #include "install/download_all.hpp"
 #include "install/install_progress.hpp"
-#include "hex_text.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::install {
@@ -27,9 +27,11 @@ TEST(CollectWorkerOutcomes, Table) {
       {"none", {}, {}},
       {"all succeed", {std::monostate{}, std::monostate{}}, {}},
       {"one error", {std::monostate{}, std::string("a"), std::monostate{}}, std::unexpected(std::string("a"))},
-      {"last error in start order wins", {std::string("first"), std::monostate{}, std::string("later")},
+      {"last error in start order wins",
+       {std::string("first"), std::monostate{}, std::string("later")},
        std::unexpected(std::string("later"))},
-      {"fault ends the collection", {std::string("a"), WorkerFault{}, std::string("b")},
+      {"fault ends the collection",
+       {std::string("a"), WorkerFault{}, std::string("b")},
        std::unexpected(std::string(worker_fault_text))},
   };
   for (const auto& c : cases) {
@@ -40,7 +42,8 @@ TEST(CollectWorkerOutcomes, Table) {
 std::vector<DownloadItem> items_of(std::size_t count, std::optional<std::uint64_t> size = 10) {
   std::vector<DownloadItem> items;
   for (std::size_t i = 0; i < count; ++i) {
-    items.push_back(DownloadItem{"f" + std::to_string(i), "https://x/" + std::to_string(i), std::string(40, '0'), size});
+    items.push_back(
+        DownloadItem{"f" + std::to_string(i), "https://x/" + std::to_string(i), std::string(40, '0'), size});
   }
   return items;
 }

@@ -82,6 +82,13 @@ TEST(WorldWeaverPatch, RecordsTheWelcomeScreenAndSwitchesOffTheUpdateCheck) {
        "{\n  \"alpha\": \"x\",\n  \"general\": {\n    \"check_for_new_versions\": false\n  },\n  \"internal\": {\n"
        "    \"b\": 1,\n    \"did_present_welcome_screen\": true\n  },\n  \"zeta\": [\n    1,\n    2\n  ]\n}",
        ""},
+      {"numbers in the system's own form, empty containers kept",
+       "{\"big\":1e300,\"small\":1.5e-7,\"whole\":25.0,\"int\":-3,\"e\":{},\"a\":[],\"s\":\"\\u0001\\\"\"}",
+       "{\n  \"a\": [],\n  \"big\": 1e300,\n  \"e\": {},\n  \"general\": {\n    \"check_for_new_versions\": false\n  "
+       "},\n"
+       "  \"int\": -3,\n  \"internal\": {\n    \"did_present_welcome_screen\": true\n  },\n  \"s\": \"\\u0001\\\"\",\n"
+       "  \"small\": 1.5e-7,\n  \"whole\": 25.0\n}",
+       ""},
       {"array document", "[1]", "[1]", "Invalid WorldWeaver client config"},
       {"internal is a string", "{\"internal\":\"x\"}", "{\"internal\":\"x\"}",
        "Invalid WorldWeaver client config section"},

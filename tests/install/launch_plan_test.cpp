@@ -274,10 +274,11 @@ TEST_F(LaunchPlanTest, Table) {
 
 // The files are hashed all at once, yet the failure reported is the first in check order.
 TEST_F(LaunchPlanTest, FirstFailureFollowsTheCheckOrder) {
-  const std::string index_rel = "assets/indexes/" + world_->version_document["assetIndex"]["id"].get<std::string>() + ".json";
+  const std::string index_rel = "assets/indexes/" + world_->version_document["assetIndex"]["id"].get<std::string>() +
+                                ".json";
   const auto object_rel = [](const std::string& hash) { return "assets/objects/" + hash.substr(0, 2) + "/" + hash; };
   // Rewrites the asset index (first and last object in name order) and pins it anew.
-  const auto rewrite_index = [&](LaunchPlanRequest& r, const std::function<void(json& first, json& last)>& change) {
+  const auto rewrite_index = [&](LaunchPlanRequest& r, const std::function<void(json & first, json & last)>& change) {
     json index = json::parse(TempTree::read(r.shared_dir / index_rel));
     auto& objects = index["objects"];
     change(objects.begin().value(), (--objects.end()).value());

@@ -136,6 +136,35 @@ class ModsCrashTest : public ::testing::Test {
   std::map<std::string, std::string> new_mods_;
 };
 
+// Download temporaries (".{name}-{pid}.tmp") anywhere in the mods cache.
+std::vector<std::string> download_temporaries(const fs::path& cache) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(cache, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const auto name = it->path().filename().string();
+    if (name.starts_with(".") && name.ends_with(".tmp")) found.push_back(it->path().string());
+  }
+  return found;
+}
+
+TEST_F(ModsCrashTest, AKillMidDownloadLeavesNoTemporaryAfterTheNextGoodRun) {
+  const auto whole = install_in_helper(fresh_root("whole"), 0);
+  ASSERT_EQ(whole.exit_code, 0) << whole.out;
+  // The first step at which a killed run leaves a partial download behind.
+  fs::path root;
+  for (unsigned long step = 1; step <= steps_of(whole) && root.empty(); ++step) {
+    const auto candidate = fresh_root("killed-" + std::to_string(step));
+    ASSERT_EQ(install_in_helper(candidate, step).exit_code, crash_exit_code) << step;
+    if (!download_temporaries(candidate / "mod-downloads").empty()) root = candidate;
+  }
+  ASSERT_FALSE(root.empty()) << "no step left a partial download";
+  const auto good = install_in_helper(root, 0);
+  ASSERT_EQ(good.exit_code, 0) << good.out;
+  EXPECT_EQ(download_temporaries(root / "mod-downloads"), std::vector<std::string>{});
+  EXPECT_EQ(folder_snapshot(root / "game/mods"), new_mods_);
+}
+
 TEST_F(ModsCrashTest, ACrashAtAnyStepIsRecoveredToTheOldOrTheNewPack) {
   const auto whole = install_in_helper(fresh_root("whole"), 0);
   ASSERT_EQ(whole.exit_code, 0) << whole.out;
@@ -175,8 +204,8 @@ TEST_F(ModsCrashTest, ACrashWhileSettlingIsSettledByTheRunAfterIt) {
     if (!fs::exists(probe_root / "game/.poltaru-modpack-transaction")) continue;
     const auto settle_steps = steps_of(finish_in_helper(probe_root, 0));
     for (unsigned long settle_step = 1; settle_step <= settle_steps; ++settle_step) {
-      const auto label =
-          "crash at step " + std::to_string(step) + ", settlement crash at step " + std::to_string(settle_step);
+      const auto label = "crash at step " + std::to_string(step) + ", settlement crash at step " +
+                         std::to_string(settle_step);
       const auto root = fresh_root("crash");
       ASSERT_EQ(install_in_helper(root, step).exit_code, crash_exit_code) << label;
       ASSERT_EQ(finish_in_helper(root, settle_step).exit_code, crash_exit_code) << label;

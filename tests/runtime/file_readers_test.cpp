@@ -61,14 +61,20 @@ std::vector<Reader> readers() {
   const std::string loop_text = "Too many levels of symbolic links (os error 40)";  // a refused link
   const std::string json_rel = "versions/p/p.json";
   return {
-      {"settings", "settings.json", R"({"ramMb":2048})", max_settings_file_bytes + 1,
+      {"settings",
+       "settings.json",
+       R"({"ramMb":2048})",
+       max_settings_file_bytes + 1,
        [](const auto& root) { return std::to_string(load_ram_setting(root)); },
        {{Place::fifo, "4096"},
         {Place::folder, "4096"},
         {Place::link, "2048"},  // a plain join: links are followed
         {Place::dev_zero_link, "4096"},
         {Place::over_cap, "4096"}}},
-      {"stored metadata (read_json_file)", "versions/p/p.json", "{}", install::max_json_file_bytes + 1,
+      {"stored metadata (read_json_file)",
+       "versions/p/p.json",
+       "{}",
+       install::max_json_file_bytes + 1,
        [json_rel](const auto& root) {
          const auto value = install::read_json_file(root, json_rel);
          return value ? value->dump() : value.error();
@@ -78,7 +84,9 @@ std::vector<Reader> readers() {
         {Place::link, symlink_text},
         {Place::dev_zero_link, symlink_text},
         {Place::over_cap, "Příliš velká metadata: " + json_rel}}},
-      {"installed-release.json", "installed-release.json", R"({"version":"test-1.21.1-fabric-0.16.14"})",
+      {"installed-release.json",
+       "installed-release.json",
+       R"({"version":"test-1.21.1-fabric-0.16.14"})",
        install::max_json_file_bytes + 1,
        [](const auto& root) { return install::installed_test_release(root).value_or("none"); },
        {{Place::fifo, "none"},
@@ -86,28 +94,40 @@ std::vector<Reader> readers() {
         {Place::link, "none"},
         {Place::dev_zero_link, "none"},
         {Place::over_cap, "none"}}},
-      {"options.txt", "options.txt", "onboardAccessibility:true\n", install::max_options_txt_bytes + 1,
+      {"options.txt",
+       "options.txt",
+       "onboardAccessibility:true\n",
+       install::max_options_txt_bytes + 1,
        [](const auto& root) { return text_of(install::patch_options_txt(root)); },
        {{Place::fifo, not_regular},
         {Place::folder, not_regular},
         {Place::link, symlink_text},
         {Place::dev_zero_link, symlink_text},
         {Place::over_cap, std::string(install::options_txt_too_large_text)}}},
-      {"config/wover/client.json", "config/wover/client.json", "{}", install::max_worldweaver_config_bytes + 1,
+      {"config/wover/client.json",
+       "config/wover/client.json",
+       "{}",
+       install::max_worldweaver_config_bytes + 1,
        [](const auto& root) { return text_of(install::patch_worldweaver_config(root)); },
        {{Place::fifo, not_regular},
         {Place::folder, not_regular},
         {Place::link, symlink_text},
         {Place::dev_zero_link, symlink_text},
         {Place::over_cap, std::string(install::worldweaver_config_too_large_text)}}},
-      {"pack receipt", "game/mods/.poltaru-receipt.json", "{}", install::max_receipt_bytes + 1,
+      {"pack receipt",
+       "game/mods/.poltaru-receipt.json",
+       "{}",
+       install::max_receipt_bytes + 1,
        [](const auto& root) { return install::load_pack_receipt(root, false) ? "a receipt" : "none"; },
        {{Place::fifo, "none"},
         {Place::folder, "none"},
         {Place::link, "none"},
         {Place::dev_zero_link, "none"},
         {Place::over_cap, "none"}}},
-      {"blocked content check", "cached.jar", "jar bytes", install::max_file_bytes + 1,
+      {"blocked content check",
+       "cached.jar",
+       "jar bytes",
+       install::max_file_bytes + 1,
        [](const auto& root) {
          const std::string_view none[] = {std::string_view("0")};
          return text_of(install::check_blocked_content(root / "cached.jar", none));
@@ -117,16 +137,23 @@ std::vector<Reader> readers() {
         {Place::link, "ok"},  // the blocked list looks at content wherever it lies
         {Place::dev_zero_link, not_regular},
         {Place::over_cap, std::string(install::file_over_limit_text)}}},
-      {"cached mod copy", "cached.jar", "jar bytes", install::max_file_bytes + 1,
+      {"cached mod copy",
+       "cached.jar",
+       "jar bytes",
+       install::max_file_bytes + 1,
        [](const auto& root) { return text_of(install::copy_mod_file(root / "cached.jar", root / "copy.jar")); },
        {{Place::fifo, "Uložení modu {root}/copy.jar · " + not_regular},
         {Place::folder, "Uložení modu {root}/copy.jar · " + not_regular},
         {Place::link, "Uložení modu {root}/copy.jar · " + loop_text},
         {Place::dev_zero_link, "Uložení modu {root}/copy.jar · " + loop_text},
         {Place::over_cap, "Uložení modu {root}/copy.jar · " + std::string(install::file_over_limit_text)}}},
-      {"mod file check", "cached.jar", "jar bytes", install::max_file_bytes + 1,
+      {"mod file check",
+       "cached.jar",
+       "jar bytes",
+       install::max_file_bytes + 1,
        [](const auto& root) {
-         const install::ModEntry entry{.filename = "cached.jar", .url = "/m", .sha512 = {}, .sha256 = std::string(64, '0'), .size = 9};
+         const install::ModEntry entry{
+             .filename = "cached.jar", .url = "/m", .sha512 = {}, .sha256 = std::string(64, '0'), .size = 9};
          return install::verify_mod_file(root / "cached.jar", entry) ? "verified" : "not verified";
        },
        {{Place::fifo, "not verified"},
@@ -134,10 +161,13 @@ std::vector<Reader> readers() {
         {Place::link, "not verified"},
         {Place::dev_zero_link, "not verified"},
         {Place::over_cap, "not verified"}}},
-      {"file digest check", "cached.jar", "jar bytes", install::max_file_bytes + 1,
+      {"file digest check",
+       "cached.jar",
+       "jar bytes",
+       install::max_file_bytes + 1,
        [](const auto& root) {
          return install::file_matches_digest(root / "cached.jar", std::string(64, '0'), std::nullopt) ? "matches"
-                                                                                                       : "no match";
+                                                                                                      : "no match";
        },
        {{Place::fifo, "no match"},
         {Place::folder, "no match"},
@@ -150,21 +180,15 @@ std::vector<Reader> readers() {
 void put(const std::filesystem::path& file, Place place, const Reader& reader) {
   std::filesystem::create_directories(file.parent_path());
   switch (place) {
-    case Place::fifo:
-      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-      break;
-    case Place::folder:
-      std::filesystem::create_directory(file);
-      break;
+    case Place::fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+    case Place::folder: std::filesystem::create_directory(file); break;
     case Place::link: {
       const auto target = file.parent_path() / "good-target";
       TempTree::write_at(target, reader.good_content);
       std::filesystem::create_symlink(target, file);
       break;
     }
-    case Place::dev_zero_link:
-      std::filesystem::create_symlink("/dev/zero", file);
-      break;
+    case Place::dev_zero_link: std::filesystem::create_symlink("/dev/zero", file); break;
     case Place::over_cap:
       if (reader.over_cap <= (8u << 20)) {
         // Good content padded with whitespace: only the size is wrong.

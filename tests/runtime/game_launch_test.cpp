@@ -182,6 +182,18 @@ TEST_F(PrepareGameLaunchTest, RefusalsTable) {
        "Nepodporovaný spouštěcí argument"},
       {"unknown game placeholder", [&](auto& plan, auto&) { plan.game_arguments.push_back("${resolution_width}"); },
        "Nepodporovaný spouštěcí argument"},
+      {"the access token in a JVM argument",
+       [&](auto& plan, auto&) { plan.jvm_arguments.push_back("-Dtoken=${auth_access_token}"); },
+       std::string(secret_jvm_argument_text)},
+      {"the access token alone as a JVM argument",
+       [&](auto& plan, auto&) { plan.jvm_arguments.push_back("${auth_access_token}"); },
+       std::string(secret_jvm_argument_text)},
+      {"the access token brought in through a value",
+       [&](auto& plan, auto&) {
+         plan.game_dir = "/games/${auth_access_token}";
+         plan.jvm_arguments.push_back("-Ddir=${game_directory}");
+       },
+       "Nepodporovaný spouštěcí argument"},
   };
   for (const Case& c : cases) {
     install::LaunchPlan plan = sample_launch_plan("/j", "/g");

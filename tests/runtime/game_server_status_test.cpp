@@ -13,8 +13,7 @@ constexpr std::string_view address = "mc.example-1.net:25565";
 
 class GameServerStatus : public vesk::testing::CoreApiTest {
  protected:
-  std::expected<std::string, std::string> check(std::string_view version = "26.3",
-                                                std::string_view setting = address) {
+  std::expected<std::string, std::string> check(std::string_view version = "26.3", std::string_view setting = address) {
     return check_game_server(client_, version, setting, origin_);
   }
 };
@@ -31,10 +30,18 @@ TEST_F(GameServerStatus, OnlineWithTheVersionGivesTheConfiguredAddress) {
 }
 
 TEST_F(GameServerStatus, AddressSettingOutsideTheCharacterSetSendsNothing) {
-  for (const std::string_view setting : {" mc.example.net:25565", "mc.example.net:25565 ", "mc/example:1", "mc_x.net:1"}) {
+  for (const std::string_view setting :
+       {" mc.example.net:25565", "mc.example.net:25565 ", "mc/example:1", "mc_x.net:1"}) {
     EXPECT_EQ(check("26.3", setting), std::unexpected(std::string("Neplatná adresa herního serveru."))) << setting;
   }
   EXPECT_EQ(server_->request_count(), 0u);
+}
+
+// An online answer padded with whitespace to `size` bytes.
+std::string padded_to(std::size_t size) {
+  std::string body = R"({"state":"online","minecraftVersion":"26.3"})";
+  body.resize(size, ' ');
+  return body;
 }
 
 TEST_F(GameServerStatus, AnswerTable) {
@@ -59,6 +66,9 @@ TEST_F(GameServerStatus, AnswerTable) {
       {"404", 404, R"({"state":"online","minecraftVersion":"26.3"})", std::unexpected(unverifiable)},
       {"500", 500, R"({"state":"online","minecraftVersion":"26.3"})", std::unexpected(unverifiable)},
       {"redirect is read as the answer", 302, R"({"state":"online","minecraftVersion":"26.3"})", std::string(address)},
+      {"a body of exactly 65,536 bytes", 200, padded_to(65'536), std::string(address)},
+      {"a body one byte past 65,536", 200, padded_to(65'537), std::unexpected(unverifiable)},
+      {"a body of 8 MiB", 200, padded_to(8u << 20), std::unexpected(unverifiable)},
   };
   for (const auto& c : cases) {
     answer(path, vesk::testing::ServerResponse::text(c.status, c.body));

@@ -9,8 +9,8 @@
 #include "common/base64.hpp"
 #include "common/ed25519_point.hpp"
 #include "core_api_fixture.hpp"
-#include "runtime/launch_signature.hpp"
 #include "routines/error_text.hpp"
+#include "runtime/launch_signature.hpp"
 #include "test_signer.hpp"
 
 namespace vesk::runtime {
@@ -31,9 +31,9 @@ ordered_json mod_file() {
 }
 
 ordered_json vanilla_manifest(std::string slug = "wendrel-1") {
-  return {{"slug", slug},          {"host", "mc.wendrel.net"}, {"port", 25565}, {"kind", "vanilla"},
-          {"minecraftVersion", "26.3"}, {"loader", nullptr},   {"version", "1.0.0"}, {"files", ordered_json::array()},
-          {"expiresAt", now_ms + 60'000}};
+  return {{"slug", slug},       {"host", "mc.wendrel.net"},       {"port", 25565},
+          {"kind", "vanilla"},  {"minecraftVersion", "26.3"},     {"loader", nullptr},
+          {"version", "1.0.0"}, {"files", ordered_json::array()}, {"expiresAt", now_ms + 60'000}};
 }
 
 ordered_json modded_manifest() {
@@ -46,7 +46,10 @@ ordered_json modded_manifest() {
 }
 
 ordered_json own_answer() {
-  return {{"official", true}, {"slug", "poltaru"}, {"minecraftVersion", "26.3"}, {"host", "play.poltaru.cz"},
+  return {{"official", true},
+          {"slug", "poltaru"},
+          {"minecraftVersion", "26.3"},
+          {"host", "play.poltaru.cz"},
           {"port", 25565}};
 }
 
@@ -60,9 +63,9 @@ class LaunchDocument : public vesk::testing::CoreApiTest {
   }
 
   LaunchDocumentOptions options() const {
-    return LaunchDocumentOptions{.origin = origin_,
-                                 .public_key = public_key_,
-                                 .clock = [] { return std::expected<std::uint64_t, std::string>(now_ms * 1'000'000 + 999'999); }};
+    return LaunchDocumentOptions{.origin = origin_, .public_key = public_key_, .clock = [] {
+                                   return std::expected<std::uint64_t, std::string>(now_ms * 1'000'000 + 999'999);
+                                 }};
   }
 
   // The signed answer around a document text.
@@ -96,16 +99,11 @@ TEST_F(LaunchDocument, SlugTable) {
     bool passes;
   };
   const Case cases[] = {
-      {"a", false},
-      {std::string(64, 'a'), false},
-      {"ab", true},
-      {std::string(63, 'z'), true},
-      {"-ab", false},
-      {"aB", false},
-      {"a_b", false},
-      {"a.b", false},
-      {"1-a", true},
-      {"a/b", false},
+      {"a", false},   {std::string(64, 'a'), false},
+      {"ab", true},   {std::string(63, 'z'), true},
+      {"-ab", false}, {"aB", false},
+      {"a_b", false}, {"a.b", false},
+      {"1-a", true},  {"a/b", false},
       {"", false},
   };
   for (const auto& c : cases) {
@@ -205,8 +203,8 @@ TEST_F(LaunchDocument, AcceptedDocumentNeedsAValidServerAddress) {
 }
 
 TEST_F(LaunchDocument, ArrayFormOfTheManifest) {
-  const ordered_json array = {"wendrel-1", "mc.wendrel.net", 25565, "vanilla", "26.3", nullptr, nullptr, "1.0.0",
-                              ordered_json::array(), now_ms};
+  const ordered_json array = {"wendrel-1", "mc.wendrel.net",      25565, "vanilla", "26.3", nullptr, nullptr,
+                              "1.0.0",     ordered_json::array(), now_ms};
   EXPECT_TRUE(fetch_signed(array));
 }
 
@@ -232,7 +230,8 @@ TEST_F(LaunchDocument, UnreadableDocuments) {
       {"fractional expiry", fractional_expiry.dump()},
       {"repeated key", repeated},
       {"repeated unknown key", repeated_unknown},
-      {"missing files", [] {
+      {"missing files",
+       [] {
          auto m = vanilla_manifest();
          m.erase("files");
          return m.dump();
@@ -266,7 +265,8 @@ TEST_F(LaunchDocument, SignatureChecks) {
   const auto decoder_text = base64_decode(unpadded);
   ASSERT_FALSE(decoder_text);
   EXPECT_EQ(serve_pair(document, unpadded), std::unexpected(decoder_text.error())) << "padding removed";
-  EXPECT_EQ(serve_pair(document, "*" + signature.substr(1)), std::unexpected(std::string("Invalid symbol 42, offset 0.")));
+  EXPECT_EQ(serve_pair(document, "*" + signature.substr(1)),
+            std::unexpected(std::string("Invalid symbol 42, offset 0.")));
 
   const auto short_signature = base64_encode(std::vector<std::uint8_t>(63, 1));
   EXPECT_EQ(serve_pair(document, short_signature), std::unexpected(bad)) << "63 bytes";
@@ -281,7 +281,8 @@ TEST_F(LaunchDocument, SignatureChecks) {
   EXPECT_TRUE(serve_pair(unicode_text, signer_.sign_base64(unicode_text)));
 
   EXPECT_TRUE(verify_launch_signature(document, signature, public_key_));
-  EXPECT_EQ(verify_launch_signature(document, signature), std::unexpected(bad)) << "the placeholder key verifies nothing";
+  EXPECT_EQ(verify_launch_signature(document, signature), std::unexpected(bad))
+      << "the placeholder key verifies nothing";
   EXPECT_EQ(verify_launch_signature(document, signature, "AAAA"), std::unexpected(bad)) << "3-byte key";
 }
 
@@ -410,8 +411,7 @@ TEST_F(LaunchDocument, ClockBeforeTheEpoch) {
   serve("wendrel-1", signed_answer(vanilla_manifest().dump()));
   auto broken = options();
   broken.clock = [] { return std::expected<std::uint64_t, std::string>(std::unexpect, routines::clock_error_text()); };
-  EXPECT_EQ(fetch_launch_document(client_, token, "wendrel-1", broken),
-            std::unexpected(routines::clock_error_text()));
+  EXPECT_EQ(fetch_launch_document(client_, token, "wendrel-1", broken), std::unexpected(routines::clock_error_text()));
 }
 
 }  // namespace

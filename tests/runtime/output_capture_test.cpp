@@ -79,7 +79,11 @@ TEST_F(OutputPumpTest, LinesReachTheLogMaskedAndDecoded) {
       {"lines", "one\ntwo\n", "one\ntwo\n"},
       {"last line without line feed", "one\ntwo", "one\ntwo"},
       {"token masked", "token=secret\nsecret secret\n", "token=[redacted]\n[redacted] [redacted]\n"},
-      {"invalid UTF-8", "a\xff" "b\n", "a\xef\xbf\xbd" "b\n"},
+      {"invalid UTF-8",
+       "a\xff"
+       "b\n",
+       "a\xef\xbf\xbd"
+       "b\n"},
       {"windows line endings", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
       {"long line over the read buffer", std::string(20000, 'x') + "\n", std::string(20000, 'x') + "\n"},
       {"token across the read buffer", std::string(8190, 'y') + "secret\n", std::string(8190, 'y') + "[redacted]\n"},

@@ -230,7 +230,8 @@ std::vector<ServerRequest> TlsServer::log_for_host(std::string_view host) const 
   std::lock_guard lock(mutex_);
   for (const auto& request : log_) {
     std::string_view name = request.host;
-    if (const auto colon = name.rfind(':'); colon != std::string_view::npos && name.find(']', colon) == std::string_view::npos) {
+    if (const auto colon = name.rfind(':');
+        colon != std::string_view::npos && name.find(']', colon) == std::string_view::npos) {
       name = name.substr(0, colon);
     }
     if (ascii_iequals(name, host)) matching.push_back(request);
@@ -347,18 +348,14 @@ void TlsServer::serve(int fd, std::size_t number) {
       if (response.stall_before_head.count() > 0) sleep_unless_stopped(response.stall_before_head);
       const bool no_body = request.method == "HEAD" || response.status == 204 || response.status == 304;
       std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                        std::string(response.reason.empty() ? reason_for(response.status) : response.reason) +
-                        "\r\n";
+                        std::string(response.reason.empty() ? reason_for(response.status) : response.reason) + "\r\n";
       for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
       switch (response.framing) {
         case Framing::content_length:
           out += "Content-Length: " + std::to_string(response.declared_length.value_or(response.body.size())) + "\r\n";
           break;
-        case Framing::chunked:
-          out += "Transfer-Encoding: chunked\r\n";
-          break;
-        case Framing::close_delimited:
-          break;
+        case Framing::chunked: out += "Transfer-Encoding: chunked\r\n"; break;
+        case Framing::close_delimited: break;
       }
       const bool close_after = response.close_connection || response.framing == Framing::close_delimited;
       if (close_after) out += "Connection: close\r\n";
@@ -393,7 +390,8 @@ void TlsServer::serve(int fd, std::size_t number) {
         }
         sent += piece;
       }
-      if (ok && response.close_after_bytes && *response.close_after_bytes <= sent && sent < body.size()) truncated = true;
+      if (ok && response.close_after_bytes && *response.close_after_bytes <= sent && sent < body.size())
+        truncated = true;
       if (ok && !truncated && response.stall_after_bytes && !stalled && *response.stall_after_bytes <= sent) {
         sleep_unless_stopped(response.stall_for);
       }

@@ -97,14 +97,30 @@ TEST_F(PermissionsTest, GrantsExactlyTheListedCommandsToTheMainWindow) {
     bool allowed;
   };
   const Case cases[] = {
-      {"plugin:fs|mkdir", true},          {"plugin:fs|read_dir", true},       {"plugin:fs|read_file", true},
-      {"plugin:fs|stat", true},           {"plugin:path|join", true},         {"plugin:path|resolve_directory", true},
-      {"plugin:opener|open_url", true},   {"plugin:opener|open_path", true},  {"plugin:window|title", true},
-      {"plugin:app|version", true},       {"plugin:menu|popup", true},        {"plugin:event|listen", true},
-      {"plugin:fs|write_file", false},    {"plugin:fs|remove", false},        {"plugin:fs|rename", false},
-      {"plugin:fs|watch", false},         {"plugin:fs|write_text_file", false}, {"plugin:updater|check", false},
-      {"plugin:updater|download_and_install", false}, {"plugin:log|log", false}, {"plugin:opener|reveal_item_in_dir", false},
-      {"plugin:window|close", false},     {"plugin:FS|read_dir", false},      {"runtime_status", false},
+      {"plugin:fs|mkdir", true},
+      {"plugin:fs|read_dir", true},
+      {"plugin:fs|read_file", true},
+      {"plugin:fs|stat", true},
+      {"plugin:path|join", true},
+      {"plugin:path|resolve_directory", true},
+      {"plugin:opener|open_url", true},
+      {"plugin:opener|open_path", true},
+      {"plugin:window|title", true},
+      {"plugin:app|version", true},
+      {"plugin:menu|popup", true},
+      {"plugin:event|listen", true},
+      {"plugin:fs|write_file", false},
+      {"plugin:fs|remove", false},
+      {"plugin:fs|rename", false},
+      {"plugin:fs|watch", false},
+      {"plugin:fs|write_text_file", false},
+      {"plugin:updater|check", false},
+      {"plugin:updater|download_and_install", false},
+      {"plugin:log|log", false},
+      {"plugin:opener|reveal_item_in_dir", false},
+      {"plugin:window|close", false},
+      {"plugin:FS|read_dir", false},
+      {"runtime_status", false},
   };
   for (const Case& c : cases) {
     auto admitted = admit(capability_, c.command, "main", true);
@@ -150,6 +166,19 @@ TEST_F(PermissionsTest, FileSystemCallsStayInsideTheBackgroundsFolder) {
     EXPECT_EQ(outcome.ok(), c.ok) << c.name << ": " << outcome.text();
   }
   EXPECT_FALSE(fs::exists(data_ / "backgrounds" / "new"));
+}
+
+TEST_F(PermissionsTest, ARefusalShowsAtMost256CharactersOfThePath) {
+  const std::string short_path = "/elsewhere/" + std::string(245, 'a');  // 256 characters
+  Outcome at_limit = run(fs_, "plugin:fs|read_file", {{"path", short_path}});
+  EXPECT_EQ(at_limit.text(), "forbidden path: " + short_path);
+  std::string wide = "/elsewhere/";
+  for (int i = 0; i < 300; ++i) wide += "\xc3\xa9";  // é, two bytes each
+  Outcome clipped = run(fs_, "plugin:fs|read_file", {{"path", wide}});
+  EXPECT_EQ(clipped.text(), "forbidden path: " + wide.substr(0, 11 + 2 * 245) + "…");
+  const std::string huge = "/elsewhere/" + std::string(50'000'000, 'b');
+  Outcome bounded = run(fs_, "plugin:fs|stat", {{"path", huge}});
+  EXPECT_EQ(bounded.text(), "forbidden path: " + huge.substr(0, 256) + "…");
 }
 
 TEST_F(PermissionsTest, FileSystemAnswersCarryTheirData) {
@@ -203,7 +232,9 @@ TEST_F(PermissionsTest, OpenerOpensHttpsAndTheFolderOnly) {
   const std::string folder = (data_ / "backgrounds").string();
   const Case cases[] = {
       {"any https page", "plugin:opener|open_url", {{"url", "https://discord.gg/abc"}}, "https://discord.gg/abc"},
-      {"the sign-in page", "plugin:opener|open_url", {{"url", "https://www.microsoft.com/link"}},
+      {"the sign-in page",
+       "plugin:opener|open_url",
+       {{"url", "https://www.microsoft.com/link"}},
        "https://www.microsoft.com/link"},
       {"http", "plugin:opener|open_url", {{"url", "http://example.com/"}}, nullptr},
       {"mailto", "plugin:opener|open_url", {{"url", "mailto:a@b.cz"}}, nullptr},
@@ -261,6 +292,36 @@ TEST(Glob, MatchesLikeTheScopePatterns) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(glob_match(c.pattern, c.text, c.separator), c.match) << c.pattern << " ~ " << c.text;
+}
+
+TEST(Glob, TheDataFoldersOwnNameIsNeverAGlob) {
+  struct Case {
+    const char* name;
+    const char* data_dir;
+    const char* path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"? in the folder, its own file", "/srv/vesk-a?b/app", "/srv/vesk-a?b/app/backgrounds/x.png", true},
+      {"? in the folder, another folder", "/srv/vesk-a?b/app", "/srv/vesk-aXb/app/backgrounds/x.png", false},
+      {"* in the folder, its own file", "/srv/vesk-a*b/app", "/srv/vesk-a*b/app/backgrounds/x.png", true},
+      {"* in the folder, another folder", "/srv/vesk-a*b/app", "/srv/vesk-aXYZb/app/backgrounds/x.png", false},
+      {"[ in the folder, its own file", "/srv/vesk-a[b]/app", "/srv/vesk-a[b]/app/backgrounds/x.png", true},
+      {"[ in the folder, another folder", "/srv/vesk-a[b]/app", "/srv/vesk-ab/app/backgrounds/x.png", false},
+      {"** in the folder, its own file", "/srv/**/app", "/srv/**/app/backgrounds/x.png", true},
+      {"** in the folder, a deeper folder", "/srv/**/app", "/srv/q/r/app/backgrounds/x.png", false},
+      {"backslash in the folder, its own file", "/srv/a\\*b/app", "/srv/a\\*b/app/backgrounds/x.png", true},
+      {"backslash in the folder, another folder", "/srv/a\\*b/app", "/srv/a\\XXb/app/backgrounds/x.png", false},
+      {"the tail is still a glob", "/srv/a?b/app", "/srv/a?b/app/backgrounds/sub/x.png", false},
+  };
+  CommandScope scope;
+  scope.allow.push_back(ScopeEntry{ScopeEntry::Kind::path, "$APPDATA/backgrounds/*"});
+  for (const Case& c : cases) {
+    EXPECT_EQ(path_in_scope(scope, c.path, c.data_dir), c.inside) << c.name;
+  }
+  EXPECT_EQ(expand_path_pattern("$APPDATA/backgrounds/*", "/srv/a?b*[c]\\d"),
+            "/srv/a\\?b\\*\\[c\\]\\\\d/backgrounds/*");
+  EXPECT_TRUE(glob_match(escape_glob("/a?*[]\\b"), "/a?*[]\\b", true));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // Loopback deployment (tests only, -DVESK_DEPLOYMENT=loopback in a build folder of its own):
 // the same names as the production values in config/vesk/deployment.hpp, pointing at the
 // end-to-end suite's stand-in Core API and fixture universe. Nothing here is read from the
-// environment either. The fixture pins are checked against the universe the suite serves
-// (tests/e2e/fixture/pins.test.mjs).
+// environment either. The suite's first step checks the fixture pins against the universe it
+// serves (tests/e2e/fixture/universe.mjs).
 
 #include <array>
 #include <string_view>
@@ -51,9 +51,9 @@ inline constexpr std::string_view pinned_minecraft_version = "26.3";
 inline constexpr std::string_view pinned_fabric_loader_version = "0.20.1";
 // Pins of the fixture universe (tests/e2e/fixture/universe.mjs).
 // SHA-1 of the fixture's 26.3 version document (also its download path segment).
-inline constexpr std::string_view version_document_sha1 = "03589c92b7ace57b9c1fbe2dbdc7cf2731ee1bd7";
+inline constexpr std::string_view version_document_sha1 = "2ed844bfd82695faeef317d5a0398b687b4e7fd3";
 // SHA-1 of its compact copy.
-inline constexpr std::string_view alternate_version_document_sha1 = "74e6aadbea4189c41b3c5004b58714d380c9044d";
+inline constexpr std::string_view alternate_version_document_sha1 = "f7e476b52230ed96cf48b86fc8ca22db1f2cb7a6";
 // SHA-256 of the canonical text of the fixture's Fabric 0.20.1 profile.
 inline constexpr std::string_view fabric_profile_sha256 =
     "3802e9c9920dc0f451e30b6462622e58fbe80fc77222b7d0968e0c4d6d66591a";

@@ -27,18 +27,15 @@ std::string ReadFailure::text() const {
   if (error) return os_error_text(error);
   switch (kind) {
     case ReadFailureKind::not_found:
-    case ReadFailureKind::io_error:
-      return "I/O error";
-    case ReadFailureKind::not_regular:
-      return "Not a regular file";
-    case ReadFailureKind::too_large:
-      return "File too large";
+    case ReadFailureKind::io_error: return "I/O error";
+    case ReadFailureKind::not_regular: return "Not a regular file";
+    case ReadFailureKind::too_large: return "File too large";
   }
   return "I/O error";
 }
 
 std::expected<RegularFile, ReadFailure> RegularFile::open(const std::filesystem::path& path, FileLinks links,
-                                                         std::uint64_t cap_bytes) {
+                                                          std::uint64_t cap_bytes) {
   // O_NONBLOCK: opening a named pipe with no writer would otherwise wait for one for good.
   int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (links == FileLinks::refuse) flags |= O_NOFOLLOW;

@@ -142,11 +142,12 @@ Object.assign(Session.prototype, {
   async clickElement(element) {
     await this.command("POST", `/element/${element}/click`);
   },
-  // Replaces a field's text by key presses (select all, delete, type), so the page sees the input
-  // events a player's typing gives (Element Clear only fires "change").
-  async type(css, text) {
+  // Replaces a field's short text by key presses (Backspace and Delete around the caret, then the
+  // text), so the page sees the input events a player's typing gives (Element Clear only fires
+  // "change"). No modifier keys: a held Control would turn the text into shortcuts.
+  async type(css, text, erase = 12) {
     const element = await this.find(css);
-    await this.command("POST", `/element/${element}/value`, { text: `\uE009a\uE000\uE003${text}` });
+    await this.command("POST", `/element/${element}/value`, { text: `${"\uE003".repeat(erase)}${"\uE017".repeat(erase)}${text}` });
   },
 });
 Object.assign(Session.prototype, {

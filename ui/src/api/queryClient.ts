@@ -1,7 +1,11 @@
 // The one query layer of the interface. Every read and poll is a query of this client: a poll's next tick
 // is skipped while its load is still in flight (a refetch never cancels or duplicates the running one),
 // and a query's request is aborted when the last view using it unmounts or its key (the token) changes.
-import { QueryClient, type QueryFunctionContext } from "@tanstack/react-query";
+import { QueryClient, notifyManager, type QueryFunctionContext } from "@tanstack/react-query";
+
+// Results reach the views at the end of the current task rather than on a later timer task, so a
+// page whose timers stand still (a paused clock in a test, a throttled window) still shows them.
+notifyManager.setScheduler((callback) => queueMicrotask(callback));
 
 export function createQueryClient(): QueryClient {
   return new QueryClient({

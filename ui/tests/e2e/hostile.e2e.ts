@@ -37,6 +37,9 @@ const nullEntries: Shape = (value) => (Array.isArray(value) ? [null, 7, "x", [],
 const notLists: Shape = (value) => (Array.isArray(value) ? { length: value.length, 0: value[0] ?? null } : value);
 const scripts: Shape = (value, key) => (typeof value === "string" ? (LINK_KEY.test(key) ? SCRIPT_URL : SCRIPT_TEXT) : value);
 
+// Time for a page's first requests to go out, and (with the wait of each kind) for answers to show.
+const SETTLE_MS = 1_500;
+
 interface HostileKind {
   name: string;
   // The override for one endpoint, from its real answer.
@@ -45,13 +48,13 @@ interface HostileKind {
 }
 
 const KINDS: HostileKind[] = [
-  { name: "wrong types", rule: (real) => ({ status: 200, body: reshape(real, wrongType) }), waitMs: 2_500 },
-  { name: "null entries", rule: (real) => ({ status: 200, body: reshape(real, nullEntries) }), waitMs: 2_500 },
-  { name: "lists that are not lists", rule: (real) => ({ status: 200, body: reshape(real, notLists) }), waitMs: 2_500 },
-  { name: "script and javascript: texts", rule: (real) => ({ status: 200, body: reshape(real, scripts) }), waitMs: 2_500 },
-  { name: "an empty 2xx body", rule: () => ({ status: 200, empty: true }), waitMs: 2_500 },
-  { name: "a 6 s slow answer", rule: () => ({ delayMs: 6_000, passThrough: true }), waitMs: 7_000 },
-  { name: "a hanging answer", rule: () => ({ hold: true, passThrough: true }), waitMs: 6_500 },
+  { name: "wrong types", rule: (real) => ({ status: 200, body: reshape(real, wrongType) }), waitMs: 1_000 },
+  { name: "null entries", rule: (real) => ({ status: 200, body: reshape(real, nullEntries) }), waitMs: 1_000 },
+  { name: "lists that are not lists", rule: (real) => ({ status: 200, body: reshape(real, notLists) }), waitMs: 1_000 },
+  { name: "script and javascript: texts", rule: (real) => ({ status: 200, body: reshape(real, scripts) }), waitMs: 1_000 },
+  { name: "an empty 2xx body", rule: () => ({ status: 200, empty: true }), waitMs: 1_000 },
+  { name: "a 6 s slow answer", rule: () => ({ delayMs: 6_000, passThrough: true }), waitMs: 5_500 },
+  { name: "a hanging answer", rule: () => ({ hold: true, passThrough: true }), waitMs: 5_500 },
 ];
 
 interface HostilePage {
@@ -119,8 +122,10 @@ describe.each(PAGES)("hostile answers on the $name page", (target) => {
       },
     });
     const page = app.page;
-    await standin.clearLog();
     await target.open(page);
+    // The page's own first requests go out; from here on, a hanging one must not be joined by more.
+    await page.waitForTimeout(SETTLE_MS);
+    await standin.clearLog();
     await page.waitForTimeout(kind.waitMs);
 
     // Nothing blanks: the shell (or the portal page) is there, and no part fell back to its failure card.
@@ -130,12 +135,13 @@ describe.each(PAGES)("hostile answers on the $name page", (target) => {
     expect(await page.evaluate(() => (window as { __hostileRan?: number }).__hostileRan ?? 0), "script ran").toBe(0);
     expect(await page.locator('[href^="javascript:" i], [src^="javascript:" i]').count(), "script addresses").toBe(0);
     expect(errors, "uncaught page errors").toEqual([]);
-    // Nothing piles up: while an answer hangs, its endpoint has one request open, not one per tick.
+    // Nothing piles up: while an answer hangs, the poll ticks that come (every 5 s or 10 s) add no
+    // request to the one still open.
     if (kind.name === "a hanging answer") {
       const log = await standin.log();
       for (const endpoint of target.endpoints) {
         const asked = log.filter((entry) => entry.method === "GET" && entry.path === pathOf(endpoint) && (entry.query ?? "") === queryOf(endpoint));
-        expect(asked.length, `${endpoint} requests while it hangs`).toBeLessThanOrEqual(1);
+        expect(asked.length, `${endpoint} requests while it hangs`).toBe(0);
       }
     }
     await standin.release();

@@ -16,15 +16,20 @@ async function openSecurity(language?: string, clock = false): Promise<Page> {
   app = await signedInApp(suite.browser, clock ? { before: ({ page }) => page.clock.install({ time: Date.now() }) } : {});
   if (clock) await app.page.clock.pauseAt((await app.page.evaluate(() => Date.now())) + 1_000);
   await app.page.locator(".header-actions .icon-button").click();
-  if (clock) {
-    // The page module loads on demand; its loading needs the paused clock to move a little.
-    for (let step = 0; step < 100 && !(await app.page.locator(".security-module").isVisible()); step += 1) {
-      await app.page.clock.runFor(20);
-      await app.page.waitForTimeout(20);
-    }
-  }
+  if (clock) await stepUntil(app.page, () => app!.page.locator(".security-module").isVisible());
   await app.page.locator(".security-module").waitFor();
   return app.page;
+}
+
+// While the clock is paused, zero-delay timers (the module loader, the query layer's updates) run only
+// when it moves: move it in small steps, letting real time pass too, until `ready` holds. The steps
+// stay far below the 10 s refresh period.
+async function stepUntil(page: Page, ready: () => Promise<boolean>, limitMs = 2_000): Promise<void> {
+  for (let moved = 0; !(await ready()); moved += 20) {
+    if (moved >= limitMs) throw new Error(`condition not met within ${limitMs} ms of page time`);
+    await page.clock.runFor(20);
+    await page.waitForTimeout(20);
+  }
 }
 
 const module = (page: Page) => page.locator(".security-module");
@@ -107,22 +112,23 @@ describe("account security", () => {
   it("a refresh that hangs reaches its time-out: the next tick waits for it, and the failure shows", async () => {
     const page = await openSecurity(undefined, true);
     const cards = module(page).locator("article");
-    await expect.poll(() => cards.count()).toBe(2);
+    const alert = module(page).getByRole("alert");
+    await stepUntil(page, async () => (await cards.count()) === 2);
     const hold = await standin.override({ method: "GET", path: "/api/v1/auth/sessions", hold: true });
     await page.clock.runFor(10_000);
     await eventually(() => standin.held(hold), (count) => count === 1);
     // The time-out of the held refresh comes due just after the next tick.
     await page.clock.runFor(10_000);
-    await module(page).getByRole("alert").getByText("TimeoutError: The operation timed out.").waitFor();
+    await stepUntil(page, async () => (await alert.allTextContents()).includes("TimeoutError: The operation timed out."));
     expect(await module(page).getByText("Unavailable", { exact: true }).count()).toBe(2);
     // The skipped tick sent nothing: one held request, not two.
     expect(await standin.held(hold)).toBe(1);
+    expect(await standin.requests("GET", "/api/v1/auth/sessions")).toHaveLength(2);
     await standin.clearOverrides();
     await standin.release(hold);
     // The next tick after the failure refreshes again and clears the message.
     await page.clock.runFor(10_000);
-    await expect.poll(() => cards.count()).toBe(2);
-    await module(page).getByRole("alert").waitFor({ state: "detached" });
+    await stepUntil(page, async () => (await cards.count()) === 2 && (await alert.count()) === 0);
   });
 
   it("numeric ids: the current session is never offered for revocation, nor counted as another", async () => {
@@ -167,16 +173,15 @@ describe("account security", () => {
 
   it("a session DELETE answered 200 with an empty body counts as success and refreshes at once", async () => {
     await standin.override({ method: "DELETE", path: "/api/v1/auth/sessions/s-2", status: 200, empty: true });
-    // The clock stands still, so the only refresh after the DELETE is the one it triggers.
+    // The clock stands still but for small steps, so the only refresh after the DELETE is the one it triggers.
     const page = await openSecurity(undefined, true);
     const cards = module(page).locator("article");
-    await expect.poll(() => cards.count()).toBe(2);
+    await stepUntil(page, async () => (await cards.count()) === 2);
     const before = (await standin.requests("GET", "/api/v1/auth/sessions")).length;
     await cards.nth(1).getByRole("button", { name: "Revoke" }).click();
-    await eventually(() => standin.requests("DELETE", "/api/v1/auth/sessions/s-2"), (list) => list.length === 1);
-    await eventually(() => standin.requests("GET", "/api/v1/auth/sessions"), (list) => list.length === before + 1);
-    await expect.poll(() => revokeOthers(page).isEnabled()).toBe(true);
-    await page.waitForTimeout(200);
+    await stepUntil(page, async () => (await standin.requests("DELETE", "/api/v1/auth/sessions/s-2")).length === 1);
+    await stepUntil(page, async () => (await standin.requests("GET", "/api/v1/auth/sessions")).length === before + 1);
+    await stepUntil(page, () => revokeOthers(page).isEnabled());
     expect(await module(page).getByRole("alert").count()).toBe(0);
   });
 });
