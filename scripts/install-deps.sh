@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format-16 clang-tidy-16
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libidn2-dev libbrotli-dev brotli
   libsecret-1-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxcb1-dev libxcb-res0-dev
   libgtest-dev libgmock-dev libclang-rt-14-dev

@@ -19,29 +19,57 @@ struct CommandGroup {
 };
 
 inline constexpr std::array<std::string_view, 8> app_commands = {
-    "bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
+    "bundle_type",      "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
     "webshell_version", "version"};
 inline constexpr std::array<std::string_view, 4> event_commands = {"emit", "emit_to", "listen", "unlisten"};
 inline constexpr std::array<std::string_view, 5> image_commands = {"from_bytes", "from_path", "new", "rgba", "size"};
-inline constexpr std::array<std::string_view, 22> menu_commands = {
-    "append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
-    "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
-    "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked",
-    "set_enabled", "set_icon", "set_text", "text"};
+inline constexpr std::array<std::string_view, 22> menu_commands = {"append",
+                                                                   "create_default",
+                                                                   "get",
+                                                                   "insert",
+                                                                   "is_checked",
+                                                                   "is_enabled",
+                                                                   "items",
+                                                                   "new",
+                                                                   "popup",
+                                                                   "prepend",
+                                                                   "remove",
+                                                                   "remove_at",
+                                                                   "set_accelerator",
+                                                                   "set_as_app_menu",
+                                                                   "set_as_help_menu_for_nsapp",
+                                                                   "set_as_window_menu",
+                                                                   "set_as_windows_menu_for_nsapp",
+                                                                   "set_checked",
+                                                                   "set_enabled",
+                                                                   "set_icon",
+                                                                   "set_text",
+                                                                   "text"};
 inline constexpr std::array<std::string_view, 8> path_commands = {
     "basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"};
 inline constexpr std::array<std::string_view, 1> resources_commands = {"close"};
-inline constexpr std::array<std::string_view, 12> tray_commands = {
-    "get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
-    "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"};
-inline constexpr std::array<std::string_view, 4> webview_commands = {
-    "get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"};
+inline constexpr std::array<std::string_view, 12> tray_commands = {"get_by_id",
+                                                                   "new",
+                                                                   "remove_by_id",
+                                                                   "set_icon",
+                                                                   "set_icon_as_template",
+                                                                   "set_icon_with_as_template",
+                                                                   "set_menu",
+                                                                   "set_show_menu_on_left_click",
+                                                                   "set_temp_dir_path",
+                                                                   "set_title",
+                                                                   "set_tooltip",
+                                                                   "set_visible"};
+inline constexpr std::array<std::string_view, 4> webview_commands = {"get_all_webviews", "internal_toggle_devtools",
+                                                                     "webview_position", "webview_size"};
 inline constexpr std::array<std::string_view, 28> window_commands = {
-    "activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows",
-    "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable",
-    "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
-    "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position",
-    "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme", "title"};
+    "activity_name",      "available_monitors", "current_monitor", "cursor_position",
+    "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+    "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+    "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+    "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+    "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+    "scale_factor",       "scene_identifier",   "theme",           "title"};
 
 // The nine core groups: each command carries two identical grants without a scope.
 inline constexpr std::array<CommandGroup, 9> core_command_groups = {{

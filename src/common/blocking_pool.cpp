@@ -22,9 +22,9 @@ struct BlockingPool::State {
   std::condition_variable all_exited;
   std::deque<Queued> queue;
   std::uint64_t next_id = 1;
-  std::size_t live = 0;       // threads started and not yet retired
-  std::size_t idle = 0;       // threads waiting for work
-  std::size_t wakeups = 0;    // notifications handed to idle threads and not yet claimed
+  std::size_t live = 0;     // threads started and not yet retired
+  std::size_t idle = 0;     // threads waiting for work
+  std::size_t wakeups = 0;  // notifications handed to idle threads and not yet claimed
   bool stopping = false;
 };
 

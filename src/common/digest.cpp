@@ -37,8 +37,7 @@ std::expected<Hasher, std::string> Hasher::create(DigestKind kind) {
   auto context = std::make_unique<Context>();
   context->md = algorithm(kind);
   context->ctx = EVP_MD_CTX_new();
-  if (context->md == nullptr || context->ctx == nullptr ||
-      EVP_DigestInit_ex(context->ctx, context->md, nullptr) != 1) {
+  if (context->md == nullptr || context->ctx == nullptr || EVP_DigestInit_ex(context->ctx, context->md, nullptr) != 1) {
     return std::unexpected(std::string("digest unavailable"));
   }
   return Hasher(kind, std::move(context));
@@ -84,7 +83,8 @@ std::expected<std::string, std::string> digest_hex(DigestKind kind, std::span<co
 }
 
 std::expected<std::string, std::string> digest_hex(DigestKind kind, std::string_view bytes) {
-  return digest_hex(kind, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  return digest_hex(kind,
+                    std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::string to_hex(std::span<const std::uint8_t> bytes) {

@@ -19,7 +19,6 @@ bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-
 // Decimal magnitude of a number text whose conversion left the double range: above zero means it
 // overflowed, otherwise it underflowed.
 long long decimal_magnitude(std::string_view lexeme) {
@@ -65,8 +64,7 @@ long long decimal_magnitude(std::string_view lexeme) {
 
 }  // namespace
 
-JsonCursor::JsonCursor(std::string_view text, std::size_t max_depth)
-    : text_(text), remaining_depth_(max_depth + 1) {}
+JsonCursor::JsonCursor(std::string_view text, std::size_t max_depth) : text_(text), remaining_depth_(max_depth + 1) {}
 
 std::optional<char> JsonCursor::peek_byte() const {
   if (index_ < text_.size()) {
@@ -179,8 +177,8 @@ std::expected<void, JsonError> JsonCursor::parse_escape(std::string& out) {
   if (n2 < 0xdc00 || n2 > 0xdfff) {
     return std::unexpected(error("lone leading surrogate in hex escape"));
   }
-  append_utf8(out, ((static_cast<std::uint32_t>(n1) - 0xd800u) << 10 | (static_cast<std::uint32_t>(n2) - 0xdc00u)) +
-                        0x10000u);
+  append_utf8(
+      out, ((static_cast<std::uint32_t>(n1) - 0xd800u) << 10 | (static_cast<std::uint32_t>(n2) - 0xdc00u)) + 0x10000u);
   return {};
 }
 

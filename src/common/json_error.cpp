@@ -2,7 +2,6 @@
 
 #include "common/str_cat.hpp"
 
-
 namespace vesk::json {
 
 std::string JsonError::text() const {

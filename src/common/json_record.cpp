@@ -37,8 +37,9 @@ std::expected<void, JsonError> read_record_array(JsonCursor& cursor, std::string
       return std::unexpected(more.error());
     }
     if (!*more) {
-      return std::unexpected(cursor.record_error(']', str_cat("invalid length ", i, ", expected ", struct_name, " with ",
-                                                      fields.size(), fields.size() == 1 ? " element" : " elements")));
+      return std::unexpected(
+          cursor.record_error(']', str_cat("invalid length ", i, ", expected ", struct_name, " with ", fields.size(),
+                                           fields.size() == 1 ? " element" : " elements")));
     }
     if (auto decoded = fields[i].decode(cursor); !decoded) {
       return decoded;
@@ -65,7 +66,8 @@ std::expected<void, JsonError> read_record_object(JsonCursor& cursor, std::span<
     }
     if (index == fields.size()) {
       if (unknown == UnknownFields::refuse) {
-        return std::unexpected(cursor.record_error('}', str_cat("unknown field `", **key, "`, ", expected_one_of(fields))));
+        return std::unexpected(
+            cursor.record_error('}', str_cat("unknown field `", **key, "`, ", expected_one_of(fields))));
       }
       if (auto colon = cursor.take_colon(); !colon) {
         return colon;
@@ -211,9 +213,8 @@ auto read_bool(JsonCursor& c) { return c.read_bool(); }
 
 template <typename T>
 FieldSpec unsigned_field(std::string_view key, T& out, std::string_view type_name) {
-  return {key, true, store(out, [type_name](JsonCursor& c) {
-            return c.read_unsigned(std::numeric_limits<T>::max(), type_name);
-          })};
+  return {key, true,
+          store(out, [type_name](JsonCursor& c) { return c.read_unsigned(std::numeric_limits<T>::max(), type_name); })};
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ std::expected<void, std::string> MinisignVerifier::finish() {
   const MinisignSignature& signature = state_->signature;
   if (signature.key_id != key.key_id) {
     return std::unexpected(str_cat("The signature was made with another key (key id ", key_id_hex(signature.key_id),
-                                       ", expected ", key.key_id_text(), ")"));
+                                   ", expected ", key.key_id_text(), ")"));
   }
   const std::vector<std::uint8_t> signed_bytes = state_->hasher ? state_->hasher->finish() : std::move(state_->bytes);
   if (!ed25519_verify(key.key, signature.signature, signed_bytes)) {

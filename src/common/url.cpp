@@ -137,12 +137,12 @@ class Parser {
 
   static constexpr int eof = -1;
 
-  bool special() const { return is_special_scheme(scheme_); }
-  std::string_view remaining() const {
+  [[nodiscard]] bool special() const { return is_special_scheme(scheme_); }
+  [[nodiscard]] std::string_view remaining() const {
     const auto next = static_cast<std::size_t>(p_ + 1);
     return next <= in_.size() ? std::string_view(in_).substr(next) : std::string_view{};
   }
-  std::string_view from_pointer() const {
+  [[nodiscard]] std::string_view from_pointer() const {
     const auto at = static_cast<std::size_t>(p_);
     return at <= in_.size() ? std::string_view(in_).substr(at) : std::string_view{};
   }
@@ -152,7 +152,9 @@ class Parser {
     --p_;
   }
   // Ends the authority's parts, the host and the port.
-  bool ends_authority(int c) const { return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\'); }
+  [[nodiscard]] bool ends_authority(int c) const {
+    return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\');
+  }
   bool begin_query_or_fragment(int c);
   void copy_host_from_base();
   void copy_authority_from_base();

@@ -41,38 +41,38 @@ class Url {
   [[nodiscard]] static std::expected<Url, std::string> parse(std::string_view input, const Url* base = nullptr);
 
   // Canonical serialisation.
-  const std::string& href() const { return href_; }
+  [[nodiscard]] const std::string& href() const { return href_; }
   // Lower case, without the ':'.
-  std::string_view scheme() const { return scheme_; }
+  [[nodiscard]] std::string_view scheme() const { return scheme_; }
   // True for http, https, ws, wss, ftp and file.
-  bool is_special() const;
+  [[nodiscard]] bool is_special() const;
   // Percent-encoded as serialised; empty when absent.
-  std::string_view username() const { return username_; }
+  [[nodiscard]] std::string_view username() const { return username_; }
   // None when empty or absent.
-  std::optional<std::string_view> password() const;
+  [[nodiscard]] std::optional<std::string_view> password() const;
   // Serialised host (IPv6 in brackets); none when the URL has no host. The empty
   // host gives an empty text.
-  std::optional<std::string_view> host() const;
-  HostKind host_kind() const { return host_kind_; }
+  [[nodiscard]] std::optional<std::string_view> host() const;
+  [[nodiscard]] HostKind host_kind() const { return host_kind_; }
   // The explicit port, only when it is not the scheme's default.
-  std::optional<std::uint16_t> port() const { return port_; }
+  [[nodiscard]] std::optional<std::uint16_t> port() const { return port_; }
   // The explicit port, else the scheme's default port, else none.
-  std::optional<std::uint16_t> port_or_known_default() const;
+  [[nodiscard]] std::optional<std::uint16_t> port_or_known_default() const;
   // Serialised path: "/" for "https://a", the opaque text for "mailto:x".
-  std::string_view path() const { return path_; }
+  [[nodiscard]] std::string_view path() const { return path_; }
   // The path's segments, still percent-encoded ("https://a/b/c" gives "b","c";
   // "https://a/" gives one empty segment). None for an opaque path.
-  std::optional<std::vector<std::string_view>> path_segments() const;
+  [[nodiscard]] std::optional<std::vector<std::string_view>> path_segments() const;
   // The path is one opaque text ("mailto:x", "data:,x"): the URL cannot be a base.
-  bool cannot_be_a_base() const { return opaque_path_; }
+  [[nodiscard]] bool cannot_be_a_base() const { return opaque_path_; }
   // Without the '?'; none when absent, an empty text for a bare '?'.
-  std::optional<std::string_view> query() const;
+  [[nodiscard]] std::optional<std::string_view> query() const;
   // Without the '#'; none when absent, an empty text for a bare '#'.
-  std::optional<std::string_view> fragment() const;
+  [[nodiscard]] std::optional<std::string_view> fragment() const;
   // "scheme://host[:port]" for http, https, ws, wss and ftp; for blob the origin of the
   // http(s) URL its path names; "null" otherwise (file, other non-special schemes and a
   // blob of anything else have an opaque origin).
-  std::string origin_text() const;
+  [[nodiscard]] std::string origin_text() const;
 
   friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
 

@@ -17,7 +17,6 @@ struct ParsedHost {
 
 // The URL Standard's host parser. `is_opaque` is true for non-special schemes.
 // The error is the parser's failure text.
-[[nodiscard]] std::expected<ParsedHost, std::string> parse_host(std::string_view input,
-                                                                bool is_opaque);
+[[nodiscard]] std::expected<ParsedHost, std::string> parse_host(std::string_view input, bool is_opaque);
 
 }  // namespace vesk::url::detail

@@ -26,8 +26,8 @@ bool is_ascii(std::string_view text) {
 }
 
 bool starts_with_ace_prefix(std::string_view label) {
-  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
-         label[2] == '-' && label[3] == '-';
+  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-' &&
+         label[3] == '-';
 }
 
 // UTF-8 (known valid) to code points.
@@ -93,9 +93,7 @@ std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) {
   return k - bias;
 }
 
-char encode_digit(std::uint64_t d) {
-  return d < 26 ? static_cast<char>('a' + d) : static_cast<char>('0' + (d - 26));
-}
+char encode_digit(std::uint64_t d) { return d < 26 ? static_cast<char>('a' + d) : static_cast<char>('0' + (d - 26)); }
 
 std::expected<std::string, std::string> punycode_encode(const std::u32string& input) {
   std::string out;
@@ -152,8 +150,7 @@ struct FreeDeleter {
 std::expected<std::u32string, int> map_with_libidn2(std::string_view text) {
   const std::string owned_text(text);
   char* raw = nullptr;
-  const int rc =
-      idn2_to_ascii_8z(owned_text.c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+  const int rc = idn2_to_ascii_8z(owned_text.c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
   const std::unique_ptr<char, FreeDeleter> owned(raw);
   if (rc != IDN2_OK || raw == nullptr) return std::unexpected(rc != IDN2_OK ? rc : IDN2_MALLOC);
   const std::string_view ascii(raw);
@@ -176,8 +173,7 @@ std::expected<std::u32string, std::string> map_between_punctuation(std::string_v
   std::size_t start = 0;
   for (std::size_t i = 0; i <= label.size(); ++i) {
     const bool at_end = i == label.size();
-    const bool punctuation = !at_end && static_cast<unsigned char>(label[i]) < 0x80 &&
-                             !is_ascii_alphanumeric(label[i]);
+    const bool punctuation = !at_end && static_cast<unsigned char>(label[i]) < 0x80 && !is_ascii_alphanumeric(label[i]);
     if (!at_end && !punctuation) continue;
     if (i > start) {
       auto cps = map_with_libidn2(label.substr(start, i - start));
@@ -194,9 +190,8 @@ std::expected<std::u32string, std::string> map_between_punctuation(std::string_v
 // judges a label as a whole, so such a label is never mapped in pieces.
 bool has_right_to_left(std::string_view label) {
   for (const char32_t c : decode_utf8(label)) {
-    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-        (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
-        (c >= 0x1E800 && c <= 0x1EFFF)) {
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF)) {
       return true;
     }
   }
@@ -280,7 +275,7 @@ std::expected<std::u32string, std::string> punycode_decode(std::string_view inpu
       } else if (c >= 'A' && c <= 'Z') {
         digit = static_cast<std::uint64_t>(c - 'A');
       } else if (c >= '0' && c <= '9') {
-        digit = static_cast<std::uint64_t>(c - '0' + 26);
+        digit = static_cast<std::uint64_t>(c - '0') + 26;
       } else {
         return idn_failure();
       }

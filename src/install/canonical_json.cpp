@@ -97,7 +97,7 @@ void write_value(std::string& out, const nlohmann::json& value, int depth) {
   const auto open_line = [&](int level) {
     if (pretty) {
       out += '\n';
-      out.append(static_cast<std::size_t>(2 * level), ' ');
+      out.append(2 * static_cast<std::size_t>(level), ' ');
     }
   };
   const int inner = pretty ? depth + 1 : -1;

@@ -115,7 +115,7 @@ std::expected<std::optional<StagedBody>, std::string> stage_once(
     }
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*body));
     const std::uint64_t bytes = shared->size();
-    const std::filesystem::path destination = *target;
+    const std::filesystem::path& destination = *target;
     const NanoClock clock = limits.clock;
     return StagedBody{bytes, [shared, destination, &folders, clock](bool again) {
                         if (again) {

@@ -45,7 +45,7 @@ class FolderCache {
 };
 
 // Bodies up to this size are fetched into memory and written off the transfer's thread.
-inline constexpr std::uint64_t max_staged_body_bytes = 8 * 1024 * 1024;
+inline constexpr std::uint64_t max_staged_body_bytes = std::uint64_t{8} * 1024 * 1024;
 
 // The body of one file fetched into memory through the size and digest validators, the
 // install progress counting its bytes and naming the file. Nothing is written.

@@ -21,8 +21,7 @@ std::expected<void, std::string> SizeValidator::finish() {
   return {};
 }
 
-std::expected<DigestValidator, std::string> DigestValidator::create(std::string_view expected_digest,
-                                                                    std::string rel) {
+std::expected<DigestValidator, std::string> DigestValidator::create(std::string_view expected_digest, std::string rel) {
   auto hasher = Hasher::create(expected_digest.size() == 40 ? DigestKind::sha1 : DigestKind::sha256);
   if (!hasher) {
     return std::unexpected(hasher.error());

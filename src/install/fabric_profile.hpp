@@ -18,7 +18,7 @@ namespace vesk::install {
 
 // The value when present and matching the pin, else none.
 [[nodiscard]] std::optional<nlohmann::json> filter_pinned_fabric_profile(std::optional<nlohmann::json> profile,
-                                                                       std::string_view pinned_sha256);
+                                                                         std::string_view pinned_sha256);
 
 // Drops the members the loader's metadata host refreshes on every answer.
 void remove_profile_time_fields(nlohmann::json& profile);

@@ -9,9 +9,7 @@
 
 namespace vesk::install {
 
-std::string last_io_error_text() {
-  return routines::io_error_text(std::error_code(errno, std::system_category()));
-}
+std::string last_io_error_text() { return routines::io_error_text(std::error_code(errno, std::system_category())); }
 
 bool FileHandle::reset() {
   if (fd_ < 0) {

@@ -11,8 +11,8 @@ std::string install_progress_json(const InstallProgress& progress) {
   record["total"] = progress.total;
   record["downloadedBytes"] = progress.downloaded_bytes;
   record["fileName"] = progress.file_name;
-  record["remainingBytes"] =
-      progress.remaining_bytes ? nlohmann::ordered_json(*progress.remaining_bytes) : nlohmann::ordered_json(nullptr);
+  record["remainingBytes"] = progress.remaining_bytes ? nlohmann::ordered_json(*progress.remaining_bytes)
+                                                      : nlohmann::ordered_json(nullptr);
   // Invalid UTF-8 in a file name must not throw: replace it instead.
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -86,12 +86,16 @@ InstallProgressState& install_progress_state() {
   return *state;
 }
 
-void set_install_phase(std::string_view phase, std::uint64_t total) { install_progress_state().set_phase(phase, total); }
+void set_install_phase(std::string_view phase, std::uint64_t total) {
+  install_progress_state().set_phase(phase, total);
+}
 void tick_install_progress() { install_progress_state().tick(); }
 void add_downloaded_bytes(std::uint64_t n) { install_progress_state().add_downloaded_bytes(n); }
 void set_install_file_name(std::string_view name) { install_progress_state().set_file_name(name); }
 void set_remaining_bytes(std::optional<std::uint64_t> bytes) { install_progress_state().set_remaining_bytes(bytes); }
-void subtract_remaining_bytes(std::optional<std::uint64_t> size) { install_progress_state().subtract_remaining_bytes(size); }
+void subtract_remaining_bytes(std::optional<std::uint64_t> size) {
+  install_progress_state().subtract_remaining_bytes(size);
+}
 void reset_downloaded_bytes() { install_progress_state().reset_downloaded_bytes(); }
 
 }  // namespace vesk::install

@@ -14,8 +14,7 @@ std::string InstallSources::version_document_url() const {
 }
 
 std::string InstallSources::fabric_profile_url() const {
-  return "https://" + fabric_meta_host + "/v2/versions/loader/" + game_version + "/" + loader_version +
-         "/profile/json";
+  return "https://" + fabric_meta_host + "/v2/versions/loader/" + game_version + "/" + loader_version + "/profile/json";
 }
 
 std::string InstallSources::asset_url(const std::string& hash) const {

@@ -18,7 +18,8 @@ bool is_listed(std::span<const std::string_view> list, std::string_view digest) 
 }
 
 bool production_entry_approved(const ModEntry& entry, const PackPolicy& policy) {
-  const auto jar = std::ranges::find_if(policy.maker_jars, [&](const auto& pin) { return pin.file_name == entry.filename; });
+  const auto jar = std::ranges::find_if(policy.maker_jars,
+                                        [&](const auto& pin) { return pin.file_name == entry.filename; });
   const bool maker_route = jar != policy.maker_jars.end() && entry.sha256 == std::optional<std::string>(jar->sha256) &&
                            entry.url == std::string(maker_download_path) + entry.filename;
   if (!maker_route && !is_allowed_mod_url(entry.url, policy.mod_cdn_host)) {
@@ -32,7 +33,8 @@ bool production_entry_approved(const ModEntry& entry, const PackPolicy& policy) 
 }
 
 bool test_entry_approved(const ModEntry& entry, std::string_view version) {
-  return entry.url == std::string(test_artifact_path) + std::string(version) + "/" + encode_plus_in_name(entry.filename) &&
+  return entry.url ==
+             std::string(test_artifact_path) + std::string(version) + "/" + encode_plus_in_name(entry.filename) &&
          is_hex_digest(entry.sha256, 64) && !entry.sha512;
 }
 
@@ -69,8 +71,8 @@ bool is_three_number_version(std::string_view version) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = version.find('.', start);
-    const std::string_view part =
-        version.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::string_view part = version.substr(start,
+                                                 dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (part.empty() || part.size() > 8 || !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; }) ||
         (part.size() > 1 && part.front() == '0')) {
       return false;

@@ -149,11 +149,11 @@ std::expected<std::map<std::string, std::uint64_t>, std::string> asset_sizes(con
 
 }  // namespace
 
-std::vector<DownloadItem> asset_download_items(std::map<std::string, std::uint64_t> assets,
+std::vector<DownloadItem> asset_download_items(const std::map<std::string, std::uint64_t>& assets,
                                                const InstallSources& sources) {
   std::vector<DownloadItem> items;
   items.reserve(assets.size());
-  for (auto& [hash, size] : assets) {
+  for (const auto& [hash, size] : assets) {
     items.push_back(DownloadItem{asset_object_rel(hash), sources.asset_url(hash), hash, size});
   }
   return items;
@@ -230,7 +230,7 @@ std::expected<void, std::string> install_minecraft_fabric(const routines::HttpCl
   if (!assets) {
     return fail(assets.error());
   }
-  const auto asset_items = asset_download_items(std::move(*assets), sources);
+  const auto asset_items = asset_download_items(*assets, sources);
   return download_all(client, game_dir, "Minecraft · assets", asset_items, limits);
 }
 

@@ -24,7 +24,7 @@ namespace vesk::install {
     const InstallSources& sources = default_install_sources(), const DownloadLimits& limits = {});
 
 // One item per (hash, size), in the map's order, fetched from the asset host.
-[[nodiscard]] std::vector<DownloadItem> asset_download_items(std::map<std::string, std::uint64_t> assets,
+[[nodiscard]] std::vector<DownloadItem> asset_download_items(const std::map<std::string, std::uint64_t>& assets,
                                                              const InstallSources& sources = default_install_sources());
 
 }  // namespace vesk::install

@@ -47,8 +47,7 @@ struct ModManifest {
 
 // Decoders for records nested in other documents (the launch document's file list).
 [[nodiscard]] std::expected<void, json::JsonError> read_mod_entry(json::JsonCursor& cursor, ModEntry& out);
-[[nodiscard]] std::expected<void, json::JsonError> read_mod_manifest_record(json::JsonCursor& cursor,
-                                                                            ModManifest& out);
+[[nodiscard]] std::expected<void, json::JsonError> read_mod_manifest_record(json::JsonCursor& cursor, ModManifest& out);
 // A required array field of entries, appended to `out` in order.
 [[nodiscard]] json::FieldSpec mod_entry_list_field(std::string_view key, std::vector<ModEntry>& out);
 

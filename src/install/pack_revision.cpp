@@ -38,7 +38,8 @@ std::expected<PackRevision, std::string> parse_pack_revision(std::string_view ve
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = version.find('.', start);
-    const auto part = parse_u32(version.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    const auto part = parse_u32(
+        version.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     if (!part) {
       return std::unexpected(part.error());
     }

@@ -28,8 +28,7 @@ std::expected<void, std::string> validate_server_pack(const ModManifest& manifes
   PackEntryNames names;
   std::uint64_t total = 0;
   for (const auto& entry : manifest.files) {
-    if (!digest_approved(entry, policy) || !names.admit(entry) ||
-        !is_allowed_mod_url(entry.url, policy.mod_cdn_host)) {
+    if (!digest_approved(entry, policy) || !names.admit(entry) || !is_allowed_mod_url(entry.url, policy.mod_cdn_host)) {
       return std::unexpected(std::string(unapproved_artifact_text));
     }
     if (entry.size > std::numeric_limits<std::uint64_t>::max() - total) {

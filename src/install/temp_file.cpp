@@ -14,9 +14,7 @@ namespace {
 
 constexpr int max_name_draws = 64;
 
-std::string errno_text(int error) {
-  return routines::io_error_text(std::error_code(error, std::system_category()));
-}
+std::string errno_text(int error) { return routines::io_error_text(std::error_code(error, std::system_category())); }
 
 }  // namespace
 

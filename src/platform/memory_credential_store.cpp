@@ -7,7 +7,7 @@ constexpr const char* unreachable_text = "the credential store is not reachable"
 }
 
 std::expected<std::optional<std::string>, std::string> MemoryCredentialStore::read(std::string_view service,
-                                                                                    std::string_view account) {
+                                                                                   std::string_view account) {
   std::lock_guard lock(mutex_);
   if (unavailable_) return std::unexpected(std::string(unreachable_text));
   auto found = entries_.find({std::string(service), std::string(account)});

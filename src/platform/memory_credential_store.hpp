@@ -16,8 +16,7 @@ class MemoryCredentialStore final : public CredentialStore {
                                                                             std::string_view account) override;
   [[nodiscard]] std::expected<void, std::string> write(std::string_view service, std::string_view account,
                                                        std::string_view secret) override;
-  [[nodiscard]] std::expected<bool, std::string> remove(std::string_view service,
-                                                        std::string_view account) override;
+  [[nodiscard]] std::expected<bool, std::string> remove(std::string_view service, std::string_view account) override;
 
   void set_unavailable(bool unavailable);
 

@@ -20,16 +20,16 @@
 namespace vesk::platform {
 
 enum class StreamMode : std::uint8_t {
-  null,     // /dev/null
-  inherit,  // this process's own stream
-  pipe,     // a pipe; the parent's end is offered by the Process object
+  null,        // /dev/null
+  inherit,     // this process's own stream
+  pipe,        // a pipe; the parent's end is offered by the Process object
   descriptor,  // a descriptor of this process given in ProcessSpec (it stays the caller's)
 };
 
 struct ProcessSpec {
-  std::filesystem::path program;    // absolute path; no search
-  std::vector<std::string> args;    // after argv[0], which is the program path
-  std::vector<std::string> env;     // "NAME=value" entries: the child's whole environment
+  std::filesystem::path program;  // absolute path; no search
+  std::vector<std::string> args;  // after argv[0], which is the program path
+  std::vector<std::string> env;   // "NAME=value" entries: the child's whole environment
   std::optional<std::filesystem::path> working_dir;
   StreamMode stdin_mode = StreamMode::null;
   StreamMode stdout_mode = StreamMode::null;
@@ -49,12 +49,12 @@ struct ProcessExit {
 class Process {
  public:
   virtual ~Process() = default;
-  virtual std::uint32_t pid() const = 0;
+  [[nodiscard]] virtual std::uint32_t pid() const = 0;
   // Parent ends of the pipes asked for (-1 otherwise); owned by the Process and closed
   // with it unless taken.
-  virtual int stdin_fd() const = 0;
-  virtual int stdout_fd() const = 0;
-  virtual int stderr_fd() const = 0;
+  [[nodiscard]] virtual int stdin_fd() const = 0;
+  [[nodiscard]] virtual int stdout_fd() const = 0;
+  [[nodiscard]] virtual int stderr_fd() const = 0;
   // Takes ownership of a pipe end away from the Process (the caller closes it).
   virtual int take_stdin() = 0;
   virtual int take_stdout() = 0;

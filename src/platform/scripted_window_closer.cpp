@@ -4,7 +4,8 @@
 
 namespace vesk::platform {
 
-ScriptedWindowCloser::ScriptedWindowCloser(std::function<bool(std::uint32_t pid)> action) : action_(std::move(action)) {}
+ScriptedWindowCloser::ScriptedWindowCloser(std::function<bool(std::uint32_t pid)> action)
+    : action_(std::move(action)) {}
 
 std::shared_ptr<ScriptedWindowCloser> ScriptedWindowCloser::answering(bool found) {
   return std::make_shared<ScriptedWindowCloser>([found](std::uint32_t) { return found; });

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "common/ascii_case.hpp"
+#include "common/str_cat.hpp"
 #include "routines/download_allowlist.hpp"
 #include "vesk/deployment_transport.hpp"
 
@@ -286,7 +287,7 @@ std::expected<void, HttpError> configure(CURL* curl, CURLSH* share, const HttpCl
   for (const auto& [name, value] : request.headers) {
     if (!is_token(name) || !is_field_value(value)) return fail("invalid header");
     if (ascii_iequals(name, "Content-Type")) has_content_type = true;
-    if (!headers.add(name + ": " + value)) return fail("out of memory");
+    if (!headers.add(str_cat(name, ": ", value))) return fail("out of memory");
   }
   if (request.body) {
     // No "Expect: 100-continue" round trip, and no form content type unless asked for.

@@ -46,8 +46,8 @@ namespace vesk::routines {
 // proxy settings.
 class TestTransport {
  public:
-  const std::vector<std::string>& connect_to() const { return connect_to_; }
-  const std::string& ca_file() const { return ca_file_; }
+  [[nodiscard]] const std::vector<std::string>& connect_to() const { return connect_to_; }
+  [[nodiscard]] const std::string& ca_file() const { return ca_file_; }
 
  private:
   friend struct vesk::testing::TestTransportMaker;
@@ -92,7 +92,7 @@ struct HttpResponseHead {
   std::optional<std::uint64_t> content_length;
 
   // First header of that name, compared without regard to ASCII case.
-  std::optional<std::string_view> header(std::string_view name) const;
+  [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
 };
 
 // Called once with the final answer's head (never for a followed redirect). An error
@@ -114,11 +114,10 @@ class HttpClient {
   // business. A failure after the head (body, idle limit) carries no URL. The first
   // URL is not checked here: http_get_allowed checks downloads, core_api_url makes
   // Core API addresses.
-  [[nodiscard]] std::expected<HttpResponseHead, HttpError> send(const HttpRequest& request,
-                                                                const HeadHandler& on_head,
+  [[nodiscard]] std::expected<HttpResponseHead, HttpError> send(const HttpRequest& request, const HeadHandler& on_head,
                                                                 const ChunkSink& on_chunk) const;
 
-  const HttpClientOptions& options() const;
+  [[nodiscard]] const HttpClientOptions& options() const;
 
  private:
   struct Impl;

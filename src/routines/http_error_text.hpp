@@ -26,10 +26,10 @@ enum class HttpErrorKind : std::uint8_t {
 
 struct HttpError {
   HttpErrorKind kind = HttpErrorKind::request;
-  std::string url;             // empty when the failure belongs to no URL
-  std::uint16_t status = 0;    // for HttpErrorKind::status
-  std::string cause;           // libcurl's detail or the refusal reason; never part of the display text
-  std::string stopped_text;    // for HttpErrorKind::stopped: the handler's text, shown unchanged
+  std::string url;           // empty when the failure belongs to no URL
+  std::uint16_t status = 0;  // for HttpErrorKind::status
+  std::string cause;         // libcurl's detail or the refusal reason; never part of the display text
+  std::string stopped_text;  // for HttpErrorKind::stopped: the handler's text, shown unchanged
 };
 
 // The standard reason phrase of a status code ("Not Found"); empty when the code has none.

@@ -53,7 +53,7 @@ void RuntimeGuard::release() {
 }
 
 std::expected<RuntimeGuard, std::string> take_runtime_with_lock(const std::filesystem::path& root,
-                                                               std::string_view busy_text) {
+                                                                std::string_view busy_text) {
   auto guard = RuntimeGuard::try_take();
   if (!guard) return std::unexpected(std::string(busy_text));
   auto lock = acquire_runtime_lock(root);

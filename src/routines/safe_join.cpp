@@ -29,8 +29,8 @@ std::optional<std::vector<std::string_view>> plain_segments(std::string_view rel
   std::size_t start = 0;
   while (true) {
     const std::size_t slash = relative.find('/', start);
-    const std::string_view segment =
-        relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view segment = relative.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (!is_plain_segment(segment)) return std::nullopt;
     segments.push_back(segment);
     if (slash == std::string_view::npos) return segments;

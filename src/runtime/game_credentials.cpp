@@ -34,7 +34,8 @@ std::expected<GameCredentials, json::JsonError> parse_game_credentials(std::stri
 bool game_credentials_valid(const GameCredentials& c) {
   return text_rule(c.uuid, 32, 32, is_hex) &&
          text_rule(c.name, 3, 16, [](char ch) { return is_alnum(ch) || ch == '_'; }) &&
-         text_rule(c.access_token, 16, 8192, [](char ch) { return is_alnum(ch) || ch == '-' || ch == '.' || ch == '_'; }) &&
+         text_rule(c.access_token, 16, 8192,
+                   [](char ch) { return is_alnum(ch) || ch == '-' || ch == '.' || ch == '_'; }) &&
          text_rule(c.xuid, 0, 20, is_digit) &&
          text_rule(c.client_id, 36, 36, [](char ch) { return is_hex(ch) || ch == '-'; });
 }

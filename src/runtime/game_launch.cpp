@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "common/str_cat.hpp"
 #include "common/utf8.hpp"
 #include "platform/game_platform.hpp"
 #include "platform/path_list.hpp"
@@ -101,7 +102,7 @@ LaunchPlaceholders launch_placeholders(const install::LaunchPlan& plan, const Ga
 std::expected<std::string, std::string> expand_launch_argument(std::string_view template_text,
                                                                const LaunchPlaceholders& placeholders) {
   std::string text(template_text);
-  for (const auto& [name, value] : placeholders) text = replace_all(text, "${" + name + "}", value);
+  for (const auto& [name, value] : placeholders) text = replace_all(text, str_cat("${", name, "}"), value);
   if (text.find("${") != std::string::npos) return fail(unsupported_argument_text);
   return text;
 }

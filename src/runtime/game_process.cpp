@@ -8,7 +8,8 @@
 
 namespace vesk::runtime {
 
-std::expected<ChildProcessGuard, std::string> start_game_process(const GameLaunch& launch, std::string_view access_token,
+std::expected<ChildProcessGuard, std::string> start_game_process(const GameLaunch& launch,
+                                                                 std::string_view access_token,
                                                                  const platform::EnvLookup& env) {
   platform::ProcessSpec process_spec = game_command(launch.java_exe, env);
   process_spec.working_dir = launch.working_folder;

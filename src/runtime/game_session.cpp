@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "common/utf8.hpp"
-#include "runtime/log_head.hpp"
 #include "routines/error_text.hpp"
 #include "routines/runtime_busy.hpp"
+#include "runtime/log_head.hpp"
 
 namespace vesk::runtime {
 

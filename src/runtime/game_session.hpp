@@ -22,8 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/window_close.hpp"
-#include "runtime/child_process_guard.hpp"
 #include "routines/runtime_lock.hpp"
+#include "runtime/child_process_guard.hpp"
 
 namespace vesk::runtime {
 
@@ -65,8 +65,8 @@ using ThreadStarter = std::function<std::expected<void, std::string>(std::functi
 [[nodiscard]] std::expected<void, std::string> start_detached_thread(std::function<void()> body);
 
 struct SessionOptions {
-  std::chrono::milliseconds close_wait{8000};       // how long a stop waits for a closed game
-  std::chrono::milliseconds close_poll{100};        // how often it looks meanwhile
+  std::chrono::milliseconds close_wait{8000};        // how long a stop waits for a closed game
+  std::chrono::milliseconds close_poll{100};         // how often it looks meanwhile
   std::chrono::milliseconds test_time_limit{60000};  // test sessions only; games have none
   std::chrono::milliseconds monitor_period{100};
   std::shared_ptr<platform::WindowCloser> window_closer;  // null: the build's backend

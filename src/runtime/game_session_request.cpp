@@ -23,13 +23,10 @@ std::string refused_status_text(std::uint16_t status) {
 // after the head is an unreadable body, anything earlier means no answer.
 std::string exchange_failure_text(const routines::HttpError& error) {
   switch (error.kind) {
-    case routines::HttpErrorKind::stopped:
-      return error.stopped_text;
+    case routines::HttpErrorKind::stopped: return error.stopped_text;
     case routines::HttpErrorKind::body:
-    case routines::HttpErrorKind::decode:
-      return std::string(game_session_unreadable_text);
-    default:
-      return std::string(core_api_unreachable_text);
+    case routines::HttpErrorKind::decode: return std::string(game_session_unreadable_text);
+    default: return std::string(core_api_unreachable_text);
   }
 }
 
@@ -52,8 +49,8 @@ std::expected<GameCredentials, std::string> request_game_session(const routines:
       .headers = {{"Authorization", "Bearer " + std::string(token)}, {"Content-Type", "application/json"}},
       .body = std::string(R"({"action":"launch"})"),
   };
-  const routines::HeadHandler refuse_status = [](const routines::HttpResponseHead& head)
-      -> std::expected<void, std::string> {
+  const routines::HeadHandler refuse_status =
+      [](const routines::HttpResponseHead& head) -> std::expected<void, std::string> {
     if (head.status < 200 || head.status > 299) {
       return std::unexpected(refused_status_text(head.status));
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/game_credentials.hpp"
 #include "routines/http_client.hpp"
+#include "runtime/game_credentials.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::runtime {
@@ -31,7 +31,6 @@ inline constexpr std::string_view invalid_game_session_text = "Neplatná herní 
 
 // `origin` is the Core API origin setting (tests pass their loopback server's).
 [[nodiscard]] std::expected<GameCredentials, std::string> request_game_session(
-    const routines::HttpClient& client, std::string_view token,
-    std::string_view origin = deployment::core_api_origin);
+    const routines::HttpClient& client, std::string_view token, std::string_view origin = deployment::core_api_origin);
 
 }  // namespace vesk::runtime

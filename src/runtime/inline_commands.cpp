@@ -4,8 +4,8 @@
 
 #include "common/utf8.hpp"
 #include "install/pack_receipt.hpp"
-#include "runtime/launch_document.hpp"
 #include "routines/safe_join.hpp"
+#include "runtime/launch_document.hpp"
 
 namespace vesk::runtime {
 
@@ -23,8 +23,8 @@ nlohmann::ordered_json install_progress_record(const install::InstallProgress& p
   out["total"] = progress.total;
   out["downloadedBytes"] = progress.downloaded_bytes;
   out["fileName"] = decode_utf8_lossy(progress.file_name);
-  out["remainingBytes"] =
-      progress.remaining_bytes ? nlohmann::ordered_json(*progress.remaining_bytes) : nlohmann::ordered_json(nullptr);
+  out["remainingBytes"] = progress.remaining_bytes ? nlohmann::ordered_json(*progress.remaining_bytes)
+                                                   : nlohmann::ordered_json(nullptr);
   return out;
 }
 

@@ -10,14 +10,14 @@
 #include "common/str_cat.hpp"
 #include "common/utf8.hpp"
 #include "install/file_handle.hpp"
+#include "routines/error_text.hpp"
+#include "routines/safe_join.hpp"
 #include "runtime/child_process_guard.hpp"
 #include "runtime/game_command.hpp"
 #include "runtime/launch_check.hpp"
 #include "runtime/launch_files.hpp"
 #include "runtime/log_head.hpp"
 #include "runtime/settings.hpp"
-#include "routines/error_text.hpp"
-#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 namespace {
@@ -112,8 +112,7 @@ std::expected<JavaProbe, std::string> run_probe_process(platform::ProcessSpec co
   };
 }
 
-std::expected<JavaProbe, std::string> probe_java(const std::filesystem::path& root,
-                                                 const JavaProbeSettings& settings) {
+std::expected<JavaProbe, std::string> probe_java(const std::filesystem::path& root, const JavaProbeSettings& settings) {
   auto profile = find_installed_profile(settings.profile);
   if (!profile) {
     return std::unexpected(std::move(profile.error()));

@@ -1,6 +1,5 @@
 #include "runtime/launch_check.hpp"
 
-
 namespace vesk::runtime {
 
 LaunchCheck launch_check_of(const install::LaunchPlan& plan) { return plan; }

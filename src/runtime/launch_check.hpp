@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "install/launch_plan.hpp"
-#include "runtime/installed_profile.hpp"
 #include "routines/runtime_busy.hpp"
+#include "runtime/installed_profile.hpp"
 
 namespace vesk::runtime {
 
@@ -41,8 +41,8 @@ using LaunchCheck = install::LaunchCheck;
 
 // The installed profile's plan summary. A profile that is not found or not accepted
 // answers unsupported_profile_text (its own reason is not shown); a plan failure its text.
-[[nodiscard]] std::expected<LaunchCheck, std::string> build_launch_check(
-    const std::filesystem::path& root, const InstalledProfileSettings& settings = {});
+[[nodiscard]] std::expected<LaunchCheck, std::string> build_launch_check(const std::filesystem::path& root,
+                                                                         const InstalledProfileSettings& settings = {});
 
 // build_launch_check under the busy flag: check_busy_text when it is taken; the flag is
 // freed again after every outcome.

@@ -5,11 +5,11 @@
 #include "common/json_reader.hpp"
 #include "common/str_cat.hpp"
 #include "install/install_sources.hpp"
-#include "runtime/launch_signature.hpp"
-#include "runtime/server_address.hpp"
 #include "routines/core_api_url.hpp"
 #include "routines/error_text.hpp"
 #include "routines/json_fields.hpp"
+#include "runtime/launch_signature.hpp"
+#include "runtime/server_address.hpp"
 
 namespace vesk::runtime {
 namespace {
@@ -112,8 +112,8 @@ std::expected<LaunchTarget, std::string> fetch_launch_document(const routines::H
   if (!url) {
     return std::unexpected(std::move(url.error()));
   }
-  const routines::HeadHandler refuse_error_status = [](const routines::HttpResponseHead& head)
-      -> std::expected<void, std::string> {
+  const routines::HeadHandler refuse_error_status =
+      [](const routines::HttpResponseHead& head) -> std::expected<void, std::string> {
     if (head.status >= 400 && head.status <= 599) {
       routines::HttpError error;
       error.kind = routines::HttpErrorKind::status;
@@ -126,7 +126,8 @@ std::expected<LaunchTarget, std::string> fetch_launch_document(const routines::H
   std::string body;
   const auto sent = client.send(
       routines::HttpRequest{.url = std::move(*url), .headers = {{"Authorization", "Bearer " + std::string(token)}}},
-      refuse_error_status, routines::limited_sink(body, launch_answer_limit, std::string(launch_answer_too_large_text)));
+      refuse_error_status,
+      routines::limited_sink(body, launch_answer_limit, std::string(launch_answer_too_large_text)));
   if (!sent) {
     return std::unexpected(routines::http_error_text(sent.error()));
   }

@@ -12,8 +12,8 @@
 #include <variant>
 
 #include "install/temp_file.hpp"
-#include "runtime/server_manifest.hpp"
 #include "routines/http_client.hpp"
+#include "runtime/server_manifest.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::runtime {
@@ -49,8 +49,9 @@ struct LaunchDocumentOptions {
 [[nodiscard]] bool is_server_slug(std::string_view slug);
 
 // `token` is sent as the bearer token unchanged (its form is the Core API's business).
-[[nodiscard]] std::expected<LaunchTarget, std::string> fetch_launch_document(
-    const routines::HttpClient& client, std::string_view token, std::string_view slug,
-    const LaunchDocumentOptions& options = {});
+[[nodiscard]] std::expected<LaunchTarget, std::string> fetch_launch_document(const routines::HttpClient& client,
+                                                                             std::string_view token,
+                                                                             std::string_view slug,
+                                                                             const LaunchDocumentOptions& options = {});
 
 }  // namespace vesk::runtime

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "common/utf8.hpp"
-#include "runtime/launch_files.hpp"
 #include "routines/error_text.hpp"
+#include "runtime/launch_files.hpp"
 
 namespace vesk::runtime {
 

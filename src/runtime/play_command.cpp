@@ -8,6 +8,9 @@
 #include "install/mods_transaction.hpp"
 #include "install/options_patch.hpp"
 #include "install/worldweaver_patch.hpp"
+#include "routines/core_api_url.hpp"
+#include "routines/runtime_busy.hpp"
+#include "routines/runtime_lock.hpp"
 #include "runtime/game_launch.hpp"
 #include "runtime/game_process.hpp"
 #include "runtime/game_server_status.hpp"
@@ -15,9 +18,6 @@
 #include "runtime/server_instance.hpp"
 #include "runtime/session_monitor.hpp"
 #include "runtime/settings.hpp"
-#include "routines/core_api_url.hpp"
-#include "routines/runtime_busy.hpp"
-#include "routines/runtime_lock.hpp"
 
 namespace vesk::runtime {
 namespace {
@@ -233,7 +233,8 @@ std::expected<GameSession, std::string> run_play_session(const std::filesystem::
   store_session_lock(*session, hold.hand_over());
   // A monitor that cannot start has already asked the session to stop; the flag and the lock
   // file stay with the session.
-  if (auto monitored = spawn_session_monitor(*session); !monitored) return std::unexpected(std::move(monitored.error()));
+  if (auto monitored = spawn_session_monitor(*session); !monitored)
+    return std::unexpected(std::move(monitored.error()));
   return snapshot_game_session(*session);
 }
 

@@ -20,10 +20,10 @@
 #include "install/managed_profile.hpp"
 #include "install/pack_source.hpp"
 #include "platform/environment.hpp"
+#include "routines/http_client.hpp"
 #include "runtime/game_session.hpp"
 #include "runtime/installed_profile.hpp"
 #include "runtime/launch_document.hpp"
-#include "routines/http_client.hpp"
 #include "vesk/deployment.hpp"
 
 namespace vesk::runtime {
@@ -67,8 +67,8 @@ struct PlayOptions {
 
 // The release gate against GET /api/v1/game/release; `managed` also demands
 // "managedCindral": true.
-[[nodiscard]] std::expected<void, std::string> check_game_release(const routines::HttpClient& client, bool managed,
-                                                                  std::string_view origin = deployment::core_api_origin);
+[[nodiscard]] std::expected<void, std::string> check_game_release(
+    const routines::HttpClient& client, bool managed, std::string_view origin = deployment::core_api_origin);
 
 // The blocking body of runtime_play.
 [[nodiscard]] std::expected<GameSession, std::string> run_play_session(const std::filesystem::path& runtime_root,

@@ -7,15 +7,15 @@
 #include <system_error>
 #include <utility>
 
+#include "routines/error_text.hpp"
+#include "routines/runtime_busy.hpp"
+#include "routines/safe_join.hpp"
 #include "runtime/embedded_classes.hpp"
 #include "runtime/game_command.hpp"
 #include "runtime/launch_files.hpp"
 #include "runtime/launcher_java.hpp"
 #include "runtime/session_monitor.hpp"
 #include "runtime/settings.hpp"
-#include "routines/error_text.hpp"
-#include "routines/runtime_busy.hpp"
-#include "routines/safe_join.hpp"
 
 namespace vesk::runtime {
 
@@ -78,7 +78,7 @@ std::expected<ProbeStart, std::string> prepare_probe_start(const std::filesystem
 }  // namespace
 
 std::expected<void, std::string> spawn_probe_process(SessionAccess& session, platform::ProcessSpec command,
-                                                     std::filesystem::path log_file, std::uint32_t ram_mb) {
+                                                     const std::filesystem::path& log_file, std::uint32_t ram_mb) {
   BusyRelease busy;
   if (session.record().child) return fail_with(test_session_running_text);
   auto out = create_new_file(log_file);
@@ -121,8 +121,7 @@ std::expected<GameSession, std::string> runtime_session_start(
     busy.disarm();
   }
   // From here the flag is spawn_probe_process's to give back on failure, then the session's.
-  if (auto spawned = spawn_probe_process(*session, std::move(start->command), std::move(start->log_file), start->ram_mb);
-      !spawned)
+  if (auto spawned = spawn_probe_process(*session, std::move(start->command), start->log_file, start->ram_mb); !spawned)
     return std::unexpected(spawned.error());
   if (auto monitored = spawn_session_monitor(*session); !monitored) return std::unexpected(monitored.error());
   return snapshot_game_session(*session);

@@ -33,7 +33,7 @@ inline constexpr std::string_view session_log_file_name = "session.log";
 // file `log_file`, and begins the test session. Every failure clears the busy flag.
 [[nodiscard]] std::expected<void, std::string> spawn_probe_process(SessionAccess& session,
                                                                    platform::ProcessSpec command,
-                                                                   std::filesystem::path log_file,
+                                                                   const std::filesystem::path& log_file,
                                                                    std::uint32_t ram_mb);
 
 }  // namespace vesk::runtime

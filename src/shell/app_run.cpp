@@ -33,7 +33,7 @@ namespace vesk::shell {
 
 namespace {
 
-constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+constexpr std::size_t context_stack_size = std::size_t{8} * 1024 * 1024;
 constexpr const char* context_thread_name = "build-context";
 
 [[noreturn]] void fatal(const std::string& text) {

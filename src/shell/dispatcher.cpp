@@ -39,8 +39,10 @@ void spawn(const CommandEntry& entry, webshell::Invocation& call, BlockingPool& 
               [owned, failure_text = entry.job_failure_text](std::expected<CommandResult, std::string> outcome) {
                 if (outcome) {
                   answer(owned->reply, std::move(*outcome));
+                } else if (failure_text) {
+                  owned->reply.reject(*failure_text);
                 } else {
-                  owned->reply.reject(failure_text ? *failure_text : std::move(outcome.error()));
+                  owned->reply.reject(std::move(outcome.error()));
                 }
               });
 }

@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "routines/runtime_root.hpp"
 #include "runtime/inline_commands.hpp"
 #include "runtime/java_probe.hpp"
 #include "runtime/launch_check.hpp"
 #include "runtime/play_command.hpp"
 #include "runtime/runtime_status.hpp"
 #include "runtime/session_commands.hpp"
-#include "routines/runtime_root.hpp"
 
 namespace vesk::shell {
 namespace {
@@ -28,27 +28,27 @@ CommandResult answer_with(std::expected<T, std::string> result, ToJson to_json) 
 template <class Body>
 CommandEntry root_command(std::string name, Body body) {
   return CommandEntry{std::move(name), CommandRuns::blocking_pool, true, std::nullopt,
-                     with_arguments(
-                         [body = std::move(body)](const webshell::AppHandle& app) -> CommandResult {
-                           auto root = routines::runtime_root(app.app_data_dir);
-                           if (!root) return std::unexpected(std::move(root.error()));
-                           return body(*root);
-                         },
-                         arg::app)};
+                      with_arguments(
+                          [body = std::move(body)](const webshell::AppHandle& app) -> CommandResult {
+                            auto root = routines::runtime_root(app.app_data_dir);
+                            if (!root) return std::unexpected(std::move(root.error()));
+                            return body(*root);
+                          },
+                          arg::app)};
 }
 
 CommandEntry save_ram_command() {
   return CommandEntry{"runtime_save_ram", CommandRuns::blocking_pool, true, std::nullopt,
-                     with_arguments(
-                         [](const webshell::AppHandle& app, std::uint32_t ram_mb) -> CommandResult {
-                           // The range comes first: nothing is resolved or touched for a bad value.
-                           if (auto checked = runtime::check_ram_setting(ram_mb); !checked)
-                             return std::unexpected(std::move(checked.error()));
-                           auto root = routines::runtime_root(app.app_data_dir);
-                           if (!root) return std::unexpected(std::move(root.error()));
-                           return answer_with(runtime::save_ram_setting(*root, ram_mb), runtime::runtime_status_json);
-                         },
-                         arg::app, arg::u32("ramMb"))};
+                      with_arguments(
+                          [](const webshell::AppHandle& app, std::uint32_t ram_mb) -> CommandResult {
+                            // The range comes first: nothing is resolved or touched for a bad value.
+                            if (auto checked = runtime::check_ram_setting(ram_mb); !checked)
+                              return std::unexpected(std::move(checked.error()));
+                            auto root = routines::runtime_root(app.app_data_dir);
+                            if (!root) return std::unexpected(std::move(root.error()));
+                            return answer_with(runtime::save_ram_setting(*root, ram_mb), runtime::runtime_status_json);
+                          },
+                          arg::app, arg::u32("ramMb"))};
 }
 
 CommandEntry play_command() {
@@ -69,14 +69,14 @@ CommandEntry play_command() {
 
 CommandEntry selected_version_command() {
   return CommandEntry{"runtime_selected_version", CommandRuns::in_place, true, std::nullopt,
-                     with_arguments(
-                         [](const webshell::AppHandle& app, const std::string& slug) -> CommandResult {
-                           auto version =
-                               runtime::selected_instance_version(routines::runtime_root(app.app_data_dir), slug);
-                           if (!version) return std::unexpected(std::move(version.error()));
-                           return value_or_null(*version);
-                         },
-                         arg::app, arg::string("slug"))};
+                      with_arguments(
+                          [](const webshell::AppHandle& app, const std::string& slug) -> CommandResult {
+                            auto version = runtime::selected_instance_version(routines::runtime_root(app.app_data_dir),
+                                                                              slug);
+                            if (!version) return std::unexpected(std::move(version.error()));
+                            return value_or_null(*version);
+                          },
+                          arg::app, arg::string("slug"))};
 }
 
 }  // namespace
@@ -102,18 +102,18 @@ std::vector<CommandEntry> runtime_commands() {
   entries.push_back(play_command());
   // Reads nothing of its call: the dispatcher drops the arguments unread.
   entries.push_back(CommandEntry{"runtime_session_stop", CommandRuns::blocking_pool, false, std::nullopt,
-                              [](const CommandCall&) -> CommandResult {
-                                return answer_with(runtime::stop_game_session(), runtime::game_session_json);
-                              }});
+                                 [](const CommandCall&) -> CommandResult {
+                                   return answer_with(runtime::stop_game_session(), runtime::game_session_json);
+                                 }});
   entries.push_back(runtime_session_start_command());
   entries.push_back(CommandEntry{"runtime_session_status", CommandRuns::in_place, true, std::nullopt,
-                              [](const CommandCall&) -> CommandResult {
-                                return answer_with(runtime::runtime_session_status(), runtime::game_session_json);
-                              }});
+                                 [](const CommandCall&) -> CommandResult {
+                                   return answer_with(runtime::runtime_session_status(), runtime::game_session_json);
+                                 }});
   entries.push_back(CommandEntry{"runtime_install_progress", CommandRuns::in_place, true, std::nullopt,
-                              [](const CommandCall&) -> CommandResult {
-                                return runtime::install_progress_record(runtime::read_install_progress());
-                              }});
+                                 [](const CommandCall&) -> CommandResult {
+                                   return runtime::install_progress_record(runtime::read_install_progress());
+                                 }});
   entries.push_back(selected_version_command());
   return entries;
 }

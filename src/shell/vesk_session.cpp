@@ -61,38 +61,38 @@ std::vector<CommandEntry> session_commands(platform::CredentialStore& store) {
   const std::string failure(store_unavailable_text);
   std::vector<CommandEntry> entries;
 
-  entries.push_back(CommandEntry{
-      "load_vesk_session", CommandRuns::blocking_pool, true, failure,
-      with_arguments(
-          [target](const webshell::AppHandle&) -> CommandResult {
-            auto token = load_session_token(*target);
-            if (!token) return std::unexpected(std::move(token.error()));
-            return value_or_null(*token);
-          },
-          arg::app)});
+  entries.push_back(CommandEntry{"load_vesk_session", CommandRuns::blocking_pool, true, failure,
+                                 with_arguments(
+                                     [target](const webshell::AppHandle&) -> CommandResult {
+                                       auto token = load_session_token(*target);
+                                       if (!token) return std::unexpected(std::move(token.error()));
+                                       return value_or_null(*token);
+                                     },
+                                     arg::app)});
 
-  entries.push_back(CommandEntry{
-      "save_vesk_session", CommandRuns::blocking_pool, true, failure,
-      with_arguments(
-          [target](const webshell::AppHandle&, const std::optional<std::string>& token) -> CommandResult {
-            // Checked before the store is touched; null means nothing is to be kept.
-            if (token && !is_valid_session_token(*token)) return std::unexpected(std::string(invalid_session_text));
-            auto stored = store_session_token(*target, token);
-            if (!stored) return std::unexpected(std::move(stored.error()));
-            return nlohmann::ordered_json(nullptr);
-          },
-          arg::app, arg::optional_string("token"))});
+  entries.push_back(
+      CommandEntry{"save_vesk_session", CommandRuns::blocking_pool, true, failure,
+                   with_arguments(
+                       [target](const webshell::AppHandle&, const std::optional<std::string>& token) -> CommandResult {
+                         // Checked before the store is touched; null means nothing is to be kept.
+                         if (token && !is_valid_session_token(*token))
+                           return std::unexpected(std::string(invalid_session_text));
+                         auto stored = store_session_token(*target, token);
+                         if (!stored) return std::unexpected(std::move(stored.error()));
+                         return nlohmann::ordered_json(nullptr);
+                       },
+                       arg::app, arg::optional_string("token"))});
 
-  entries.push_back(CommandEntry{
-      "forget_vesk_session", CommandRuns::blocking_pool, true, failure,
-      with_arguments(
-          [target](const webshell::AppHandle&, const std::string& token) -> CommandResult {
-            if (!is_valid_session_token(token)) return std::unexpected(std::string(invalid_session_text));
-            auto forgotten = forget_session_token(*target, token);
-            if (!forgotten) return std::unexpected(std::move(forgotten.error()));
-            return nlohmann::ordered_json(nullptr);
-          },
-          arg::app, arg::string("token"))});
+  entries.push_back(CommandEntry{"forget_vesk_session", CommandRuns::blocking_pool, true, failure,
+                                 with_arguments(
+                                     [target](const webshell::AppHandle&, const std::string& token) -> CommandResult {
+                                       if (!is_valid_session_token(token))
+                                         return std::unexpected(std::string(invalid_session_text));
+                                       auto forgotten = forget_session_token(*target, token);
+                                       if (!forgotten) return std::unexpected(std::move(forgotten.error()));
+                                       return nlohmann::ordered_json(nullptr);
+                                     },
+                                     arg::app, arg::string("token"))});
 
   return entries;
 }

@@ -22,7 +22,7 @@ namespace vesk::shell {
 
 namespace {
 
-constexpr std::size_t manifest_limit = 1024 * 1024;
+constexpr std::size_t manifest_limit = std::size_t{1024} * 1024;
 constexpr std::size_t update_file_limit = std::size_t{1} << 30;
 
 std::mutex environment_mutex;
@@ -166,7 +166,7 @@ class PrivateFolder {
       std::filesystem::remove_all(path_, ignored);
     }
   }
-  const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
   void keep() { keep_ = true; }
 
  private:
@@ -232,7 +232,8 @@ std::expected<UpdaterSettings, std::string> updater_settings_from_json(const nlo
     settings.endpoints.push_back(endpoint.get<std::string>());
   }
   auto pubkey = section.find("pubkey");
-  if (pubkey == section.end() || !pubkey->is_string()) return std::unexpected("the updater settings hold no public key");
+  if (pubkey == section.end() || !pubkey->is_string())
+    return std::unexpected("the updater settings hold no public key");
   settings.pubkey = pubkey->get<std::string>();
   if (auto key = MinisignPublicKey::parse(settings.pubkey); !key) return std::unexpected(key.error());
   auto require = section.find("requireSignedVersion");
@@ -251,13 +252,15 @@ std::expected<std::optional<UpdateOffer>, std::string> Updater::check() const {
     if (!address) return std::unexpected(address.error());
     std::string body;
     routines::HttpRequest request{"GET", *address, {{"Accept", "application/json"}}, std::nullopt};
-    auto head = client->send(request, {}, routines::limited_sink(body, manifest_limit, "the update manifest is too large"));
+    auto head = client->send(request, {},
+                             routines::limited_sink(body, manifest_limit, "the update manifest is too large"));
     if (!head) {
       last_error = routines::http_error_text(head.error());
       continue;
     }
     if (head->status < 200 || head->status > 299) {
-      last_error = "Could not fetch a valid release JSON from the remote (" + routines::status_with_reason(head->status) + ")";
+      last_error = "Could not fetch a valid release JSON from the remote (" +
+                   routines::status_with_reason(head->status) + ")";
       continue;
     }
     auto manifest = json::read_json(body);
@@ -387,24 +390,23 @@ std::expected<void, std::string> install_vesk_update(const webshell::AppHandle& 
 
 std::vector<CommandEntry> update_commands() {
   std::vector<CommandEntry> entries;
-  entries.push_back(CommandEntry{
-      "check_vesk_update", CommandRuns::blocking_pool, true, std::nullopt,
-      with_arguments(
-          [](const webshell::AppHandle& app) -> CommandResult {
-            auto offered = check_vesk_update(app);
-            if (!offered) return std::unexpected(std::move(offered.error()));
-            return value_or_null(*offered);
-          },
-          arg::app)});
-  entries.push_back(CommandEntry{
-      "install_vesk_update", CommandRuns::blocking_pool, true, std::nullopt,
-      with_arguments(
-          [](const webshell::AppHandle& app, const std::string& expected_version) -> CommandResult {
-            auto installed = install_vesk_update(app, expected_version);
-            if (!installed) return std::unexpected(std::move(installed.error()));
-            return nlohmann::ordered_json(nullptr);
-          },
-          arg::app, arg::string("expectedVersion"))});
+  entries.push_back(CommandEntry{"check_vesk_update", CommandRuns::blocking_pool, true, std::nullopt,
+                                 with_arguments(
+                                     [](const webshell::AppHandle& app) -> CommandResult {
+                                       auto offered = check_vesk_update(app);
+                                       if (!offered) return std::unexpected(std::move(offered.error()));
+                                       return value_or_null(*offered);
+                                     },
+                                     arg::app)});
+  entries.push_back(
+      CommandEntry{"install_vesk_update", CommandRuns::blocking_pool, true, std::nullopt,
+                   with_arguments(
+                       [](const webshell::AppHandle& app, const std::string& expected_version) -> CommandResult {
+                         auto installed = install_vesk_update(app, expected_version);
+                         if (!installed) return std::unexpected(std::move(installed.error()));
+                         return nlohmann::ordered_json(nullptr);
+                       },
+                       arg::app, arg::string("expectedVersion"))});
   return entries;
 }
 

@@ -23,8 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/command_entry.hpp"
 #include "routines/http_client.hpp"
+#include "shell/command_entry.hpp"
 #include "webshell/invocation.hpp"
 #include "webshell/plugin.hpp"
 
@@ -53,7 +53,7 @@ struct UpdateOffer {
 // the network wiring, the installer start and the process exit.
 struct UpdaterEnvironment {
   UpdaterSettings settings;
-  std::string current_version;                  // the application's own version
+  std::string current_version;  // the application's own version
   std::chrono::milliseconds request_timeout{60'000};
   std::optional<routines::TestTransport> test_transport;
   std::filesystem::path temp_root;  // empty: the system's temporary folder
@@ -76,7 +76,7 @@ class Updater {
   // normally with the default exit); returns only on failure or with a test exit.
   [[nodiscard]] std::expected<void, std::string> download_and_install(const UpdateOffer& offer) const;
 
-  const UpdaterEnvironment& environment() const { return environment_; }
+  [[nodiscard]] const UpdaterEnvironment& environment() const { return environment_; }
 
  private:
   UpdaterEnvironment environment_;
@@ -86,7 +86,7 @@ class Updater {
 // offers the page no command of its own.
 class UpdaterPlugin final : public webshell::Plugin {
  public:
-  std::string_view name() const override { return "updater"; }
+  [[nodiscard]] std::string_view name() const override { return "updater"; }
   [[nodiscard]] std::expected<void, std::string> initialize(const webshell::PluginSetup& setup) override;
   bool handle(std::string_view, const webshell::CommandScope*, webshell::Invocation&) override { return false; }
 };

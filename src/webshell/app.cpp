@@ -46,9 +46,9 @@ gulong connect(gpointer instance, const char* signal, GCallback handler, gpointe
 }
 
 bool is_app_origin_uri(std::string_view uri) {
-  return uri == app_origin || (uri.starts_with(app_origin) && uri.size() > app_origin.size() &&
-                               (uri[app_origin.size()] == '/' || uri[app_origin.size()] == '?' ||
-                                uri[app_origin.size()] == '#'));
+  return uri == app_origin ||
+         (uri.starts_with(app_origin) && uri.size() > app_origin.size() &&
+          (uri[app_origin.size()] == '/' || uri[app_origin.size()] == '?' || uri[app_origin.size()] == '#'));
 }
 
 std::string not_found_text(std::string_view command) { return "Command " + std::string(command) + " not found"; }
@@ -141,7 +141,8 @@ struct App::Impl {
                                      ? self->context.assets->find(path)
                                      : nullptr;
     if (!asset) {
-      respond(request, 404, "Not Found", "text/plain; charset=utf-8", Bytes{'N', 'o', 't', ' ', 'F', 'o', 'u', 'n', 'd'});
+      respond(request, 404, "Not Found", "text/plain; charset=utf-8",
+              Bytes{'N', 'o', 't', ' ', 'F', 'o', 'u', 'n', 'd'});
       return;
     }
     auto bytes = decompress(*asset);
@@ -156,11 +157,11 @@ struct App::Impl {
   static void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string_view type,
                       Bytes body) {
     auto* owned = new Bytes(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream,
+                                                                       static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
     std::string content_type(type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -208,7 +209,7 @@ struct App::Impl {
     auto pending = std::make_shared<PendingReply>();
     pending->reply = webkit_script_message_reply_ref(reply);
     pending->context = static_cast<JSCContext*>(g_object_ref(js_context));
-    Reply::Sink sink = [pending](Answer answer) mutable {
+    Reply::Sink sink = [pending](const Answer& answer) mutable {
       // Hand the only reference to the main thread, so the reply is answered and
       // released there even when this runs on a worker.
       auto owned = std::move(pending);
@@ -476,8 +477,8 @@ std::expected<App, std::string> AppBuilder::build(AppContext context) && {
     // Local storage and the rest of the site data persist in the application's folder.
     std::string base = (*impl->handle.app_data_dir / "webview").string();
     std::string cache = (*impl->handle.app_data_dir / "webview" / "cache").string();
-    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
-                                           cache.c_str(), nullptr);
+    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(),
+                                           nullptr);
   } else {
     std::fprintf(stderr, "webshell: no data folder (%s); site data will not be kept\n",
                  impl->handle.app_data_dir.error().c_str());

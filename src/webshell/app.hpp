@@ -59,7 +59,7 @@ class App {
   App& operator=(App&&) noexcept;
   ~App();
 
-  const AppHandle& handle() const;
+  [[nodiscard]] const AppHandle& handle() const;
 
   // Runs the event loop until the application exits, then ends the process with the
   // exit code (0 when the last window closed).

@@ -16,10 +16,10 @@
 namespace vesk::webshell {
 
 struct WindowConfig {
-  std::string label;   // names the window in permission grants
-  std::string url;     // a page of the embedded files, e.g. "index.html"
+  std::string label;  // names the window in permission grants
+  std::string url;    // a page of the embedded files, e.g. "index.html"
   std::string title;
-  int width = 800;     // logical pixels
+  int width = 800;  // logical pixels
   int height = 600;
   std::optional<int> min_width;
   std::optional<int> min_height;

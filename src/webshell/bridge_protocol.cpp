@@ -118,12 +118,9 @@ std::expected<BridgeMessage, std::string> parse_bridge_message(std::string_view 
 
 std::string reply_envelope(const Answer& answer) {
   switch (answer.kind) {
-    case Answer::Kind::json:
-      return R"({"ok":true,"json":)" + answer.text + "}";
-    case Answer::Kind::bytes:
-      return R"({"ok":true,"bytes":")" + base64_encode(answer.bytes) + R"("})";
-    case Answer::Kind::rejection:
-      break;
+    case Answer::Kind::json: return R"({"ok":true,"json":)" + answer.text + "}";
+    case Answer::Kind::bytes: return R"({"ok":true,"bytes":")" + base64_encode(answer.bytes) + R"("})";
+    case Answer::Kind::rejection: break;
   }
   nlohmann::json text = answer.text;
   return R"({"ok":false,"error":)" + text.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";

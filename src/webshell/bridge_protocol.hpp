@@ -30,7 +30,7 @@ std::string bridge_script(std::string_view token);
 
 // Decodes one posted message; refuses a missing or wrong token.
 [[nodiscard]] std::expected<BridgeMessage, std::string> parse_bridge_message(std::string_view text,
-                                                                           std::string_view token);
+                                                                             std::string_view token);
 
 std::string reply_envelope(const Answer& answer);
 

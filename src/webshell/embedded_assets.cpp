@@ -25,11 +25,12 @@ std::expected<Bytes, std::string> decompress(const EmbeddedAsset& asset) {
   for (;;) {
     std::size_t available_out = sizeof chunk;
     std::uint8_t* next_out = chunk;
-    BrotliDecoderResult result =
-        BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+    BrotliDecoderResult result = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out,
+                                                               &next_out, nullptr);
     out.insert(out.end(), chunk, next_out);
     if (result == BROTLI_DECODER_RESULT_SUCCESS) {
-      if (available_in != 0) return std::unexpected("trailing bytes after the compressed stream of " + std::string(asset.path));
+      if (available_in != 0)
+        return std::unexpected("trailing bytes after the compressed stream of " + std::string(asset.path));
       return out;
     }
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;

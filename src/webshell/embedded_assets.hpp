@@ -13,7 +13,7 @@
 namespace vesk::webshell {
 
 struct EmbeddedAsset {
-  std::string_view path;                   // "/index.html": begins with "/", relative to dist/
+  std::string_view path;                     // "/index.html": begins with "/", relative to dist/
   std::span<const std::uint8_t> compressed;  // one Brotli stream
 };
 
@@ -26,10 +26,10 @@ class AssetTable {
       : entries_(entries), script_hashes_(script_hashes) {}
 
   [[nodiscard]] const EmbeddedAsset* find(std::string_view path) const;
-  std::span<const EmbeddedAsset> entries() const { return entries_; }
+  [[nodiscard]] std::span<const EmbeddedAsset> entries() const { return entries_; }
   // One content-security-policy hash source ("'sha256-<base64>'") per script file, in path
   // order. Kept for a policy; the application sets none.
-  std::span<const std::string_view> script_hashes() const { return script_hashes_; }
+  [[nodiscard]] std::span<const std::string_view> script_hashes() const { return script_hashes_; }
 
  private:
   std::span<const EmbeddedAsset> entries_;

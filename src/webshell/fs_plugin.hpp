@@ -15,7 +15,7 @@ class FsPlugin final : public Plugin {
  public:
   FsPlugin();
   ~FsPlugin() override;
-  std::string_view name() const override { return "fs"; }
+  [[nodiscard]] std::string_view name() const override { return "fs"; }
   bool handle(std::string_view command, const CommandScope* scope, Invocation& call) override;
 
  private:

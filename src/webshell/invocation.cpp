@@ -32,9 +32,7 @@ void Reply::send(Answer answer) {
   if (state_->sink) state_->sink(std::move(answer));
 }
 
-void Reply::resolve_json(std::string json_text) {
-  send(Answer{Answer::Kind::json, std::move(json_text), {}});
-}
+void Reply::resolve_json(std::string json_text) { send(Answer{Answer::Kind::json, std::move(json_text), {}}); }
 
 void Reply::resolve(const nlohmann::ordered_json& value) {
   std::string text;

@@ -20,9 +20,9 @@ using UriLauncher = std::function<std::expected<void, std::string>(const std::st
 class OpenerPlugin final : public Plugin {
  public:
   explicit OpenerPlugin(UriLauncher launcher = launch_with_default_handler) : launcher_(std::move(launcher)) {}
-  std::string_view name() const override { return "opener"; }
+  [[nodiscard]] std::string_view name() const override { return "opener"; }
   bool handle(std::string_view command, const CommandScope* scope, Invocation& call) override;
-  std::vector<std::string> page_scripts() const override;
+  [[nodiscard]] std::vector<std::string> page_scripts() const override;
 
  private:
   UriLauncher launcher_;

@@ -11,7 +11,8 @@ namespace {
 void resolve_directory(Invocation& call) {
   const auto* args = std::get_if<nlohmann::json>(&call.payload);
   const nlohmann::json none;
-  const nlohmann::json& directory = args && args->is_object() && args->contains("directory") ? args->at("directory") : none;
+  const nlohmann::json& directory = args && args->is_object() && args->contains("directory") ? args->at("directory")
+                                                                                             : none;
   auto folder = base_directory(call.app, directory);
   if (!folder) return call.reply.reject(folder.error());
   auto relative = optional_string_arg(call, "resolve_directory", "path");

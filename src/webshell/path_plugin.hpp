@@ -8,7 +8,7 @@ namespace vesk::webshell {
 
 class PathPlugin final : public Plugin {
  public:
-  std::string_view name() const override { return "path"; }
+  [[nodiscard]] std::string_view name() const override { return "path"; }
   bool handle(std::string_view command, const CommandScope* scope, Invocation& call) override;
 };
 

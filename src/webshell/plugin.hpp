@@ -25,7 +25,7 @@ struct PluginSetup {
 class Plugin {
  public:
   virtual ~Plugin() = default;
-  virtual std::string_view name() const = 0;
+  [[nodiscard]] virtual std::string_view name() const = 0;
 
   // Called once while the application is built; a failure fails the build.
   [[nodiscard]] virtual std::expected<void, std::string> initialize(const PluginSetup&) { return {}; }
@@ -36,7 +36,7 @@ class Plugin {
   virtual bool handle(std::string_view command, const CommandScope* scope, Invocation& call) = 0;
 
   // Scripts run at document start in the application's own top-level pages.
-  virtual std::vector<std::string> page_scripts() const { return {}; }
+  [[nodiscard]] virtual std::vector<std::string> page_scripts() const { return {}; }
 
   virtual void on_event(const AppHandle&, const RunEvent&) {}
 };

@@ -22,8 +22,9 @@ namespace vesk::webshell {
 
 [[nodiscard]] std::expected<std::string, std::string> string_arg(const Invocation& call, std::string_view command,
                                                                  std::string_view key);
-[[nodiscard]] std::expected<std::optional<std::string>, std::string> optional_string_arg(
-    const Invocation& call, std::string_view command, std::string_view key);
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> optional_string_arg(const Invocation& call,
+                                                                                         std::string_view command,
+                                                                                         std::string_view key);
 // The `options` object's member, null when absent.
 const nlohmann::json& option_of(const Invocation& call, std::string_view key);
 

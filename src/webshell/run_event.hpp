@@ -9,8 +9,8 @@ enum class RunEventKind {
   ready,                   // the loop has started and the windows exist
   window_close_requested,  // a window's close button or a close request
   window_destroyed,
-  exit_requested,          // the last window closed or an exit was asked for
-  exit,                    // the loop is ending; the process ends after this
+  exit_requested,  // the last window closed or an exit was asked for
+  exit,            // the loop is ending; the process ends after this
 };
 
 struct RunEvent {

@@ -67,7 +67,8 @@ std::expected<std::uint32_t, std::string> read_settings(std::string_view text) {
   return ram;
 }
 
-constexpr const char* head = R"({"version":"1.0.4","minecraftVersion":"26.3","fabricVersion":"0.20.1","testOnly":false,)";
+constexpr const char* head =
+    R"({"version":"1.0.4","minecraftVersion":"26.3","fabricVersion":"0.20.1","testOnly":false,)";
 
 TEST(JsonRecord, ManifestFailures) {
   struct Case {
@@ -77,20 +78,25 @@ TEST(JsonRecord, ManifestFailures) {
   };
   const std::string h = head;
   const Case cases[] = {
-      {"sixth key", h + R"("files":[],"extra":1})", "unknown field `extra`, expected one of `version`, `minecraftVersion`, "
-                                                    "`fabricVersion`, `testOnly`, `files` at line 1 column 105"},
-      {"capital V", R"({"Version":"1"})", "unknown field `Version`, expected one of `version`, `minecraftVersion`, "
-                                          "`fabricVersion`, `testOnly`, `files` at line 1 column 10"},
-      {"unknown key before space", R"({"bogus" : 1})", "unknown field `bogus`, expected one of `version`, "
-                                                      "`minecraftVersion`, `fabricVersion`, `testOnly`, `files` at line 1 column 9"},
-      {"testOnly as string", R"({"testOnly":"false"})", "invalid type: string \"false\", expected a boolean at line 1 column 19"},
+      {"sixth key", h + R"("files":[],"extra":1})",
+       "unknown field `extra`, expected one of `version`, `minecraftVersion`, "
+       "`fabricVersion`, `testOnly`, `files` at line 1 column 105"},
+      {"capital V", R"({"Version":"1"})",
+       "unknown field `Version`, expected one of `version`, `minecraftVersion`, "
+       "`fabricVersion`, `testOnly`, `files` at line 1 column 10"},
+      {"unknown key before space", R"({"bogus" : 1})",
+       "unknown field `bogus`, expected one of `version`, "
+       "`minecraftVersion`, `fabricVersion`, `testOnly`, `files` at line 1 column 9"},
+      {"testOnly as string", R"({"testOnly":"false"})",
+       "invalid type: string \"false\", expected a boolean at line 1 column 19"},
       {"missing testOnly", R"({"version":"1","minecraftVersion":"2","fabricVersion":"3","files":[]})",
        "missing field `testOnly` at line 1 column 69"},
       {"missing version and files", R"({"minecraftVersion":"2","fabricVersion":"3","testOnly":true})",
        "missing field `version` at line 1 column 60"},
       {"null text", R"({"version":null})", "invalid type: null, expected a string at line 1 column 15"},
       {"files not a list", R"({"files":{}})", "invalid type: map, expected a sequence at line 1 column 9"},
-      {"entry not a record", h + R"("files":["a.jar"])", "invalid type: string \"a.jar\", expected struct ModEntry at line 1 column 103"},
+      {"entry not a record", h + R"("files":["a.jar"])",
+       "invalid type: string \"a.jar\", expected struct ModEntry at line 1 column 103"},
       {"files trailing comma", h + R"("files":[{"filename":"a","url":"/a","size":1},]})",
        "trailing comma at line 1 column 134"},
       {"entry unknown key", h + R"("files":[{"filename":"a","md5":"x"}]})",
@@ -98,20 +104,27 @@ TEST(JsonRecord, ManifestFailures) {
       {"entry repeated url", h + R"("files":[{"url":"/a","url":"/a"}]})", "duplicate field `url` at line 1 column 113"},
       {"entry digest null then text", h + R"("files":[{"sha256":null,"sha256":"ab"}]})",
        "duplicate field `sha256` at line 1 column 119"},
-      {"size fraction", h + R"("files":[{"size":1.0}]})", "invalid type: floating point `1.0`, expected u64 at line 1 column 107"},
-      {"size exponent", h + R"("files":[{"size":1e3}]})", "invalid type: floating point `1000.0`, expected u64 at line 1 column 107"},
-      {"size negative", h + R"("files":[{"size":-1}]})", "invalid value: integer `-1`, expected u64 at line 1 column 106"},
+      {"size fraction", h + R"("files":[{"size":1.0}]})",
+       "invalid type: floating point `1.0`, expected u64 at line 1 column 107"},
+      {"size exponent", h + R"("files":[{"size":1e3}]})",
+       "invalid type: floating point `1000.0`, expected u64 at line 1 column 107"},
+      {"size negative", h + R"("files":[{"size":-1}]})",
+       "invalid value: integer `-1`, expected u64 at line 1 column 106"},
       {"size above u64", h + R"("files":[{"size":18446744073709551616}]})",
        "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 124"},
-      {"size as text", h + R"("files":[{"size":"1"}]})", "invalid type: string \"1\", expected u64 at line 1 column 107"},
-      {"entry missing size", h + R"("files":[{"filename":"a","url":"/a"}]})", "missing field `size` at line 1 column 123"},
+      {"size as text", h + R"("files":[{"size":"1"}]})",
+       "invalid type: string \"1\", expected u64 at line 1 column 107"},
+      {"entry missing size", h + R"("files":[{"filename":"a","url":"/a"}]})",
+       "missing field `size` at line 1 column 123"},
       {"trailing text", h + R"("files":[]}x)", "trailing characters at line 1 column 99"},
-      {"short array form", R"(["1","26.3"])", "invalid length 2, expected struct ModManifest with 5 elements at line 1 column 12"},
+      {"short array form", R"(["1","26.3"])",
+       "invalid length 2, expected struct ModManifest with 5 elements at line 1 column 12"},
       {"long array form", R"(["1","26.3","0.20.1",false,[],6])", "trailing characters at line 1 column 31"},
       {"entry array without digests", h + R"("files":[["a","/a",1]]})",
        "invalid type: integer `1`, expected a string at line 1 column 107"},
       {"not a record", "7", "invalid type: integer `7`, expected struct ModManifest at line 1 column 1"},
-      {"syntax error inside", h + R"("files":[{"filename":"a" "url":"/a"}]})", "expected `,` or `}` at line 1 column 113"},
+      {"syntax error inside", h + R"("files":[{"filename":"a" "url":"/a"}]})",
+       "expected `,` or `}` at line 1 column 113"},
   };
   for (const auto& c : cases) {
     const auto result = read_manifest(c.text);
@@ -122,7 +135,8 @@ TEST(JsonRecord, ManifestFailures) {
 
 TEST(JsonRecord, ManifestReads) {
   const std::string h = head;
-  const auto empty = read_manifest(h + R"("files":[]}  )" "\n");
+  const auto empty = read_manifest(h + R"("files":[]}  )"
+                                       "\n");
   ASSERT_TRUE(empty.has_value()) << empty.error();
   EXPECT_EQ(empty->version, "1.0.4");
   EXPECT_TRUE(empty->files.empty());
@@ -178,8 +192,10 @@ TEST(JsonRecord, SettingsLikeRecord) {
   }
   EXPECT_EQ(read_settings(R"({"ramMb":4294967296})").error(),
             "invalid value: integer `4294967296`, expected u32 at line 1 column 19");
-  EXPECT_EQ(read_settings(R"({"ramMb":-0})").error(), "invalid type: floating point `-0.0`, expected u32 at line 1 column 11");
-  EXPECT_EQ(read_settings("[]").error(), "invalid length 0, expected struct Settings with 1 element at line 1 column 2");
+  EXPECT_EQ(read_settings(R"({"ramMb":-0})").error(),
+            "invalid type: floating point `-0.0`, expected u32 at line 1 column 11");
+  EXPECT_EQ(read_settings("[]").error(),
+            "invalid length 0, expected struct Settings with 1 element at line 1 column 2");
   EXPECT_EQ(read_settings("{}").error(), "missing field `ramMb` at line 1 column 2");
   EXPECT_EQ(read_settings("{\"other\":1 }").error(), "missing field `ramMb` at line 1 column 12");
   // Skipped members are still read strictly.

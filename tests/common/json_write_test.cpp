@@ -19,7 +19,8 @@ TEST(JsonWrite, OrderedFormKeepsDeclaredOrder) {
   entry["filename"] = "a.jar";
   entry["sha512"] = nullptr;
   entry["size"] = 18446744073709551615ULL;
-  EXPECT_EQ(to_pretty_json(entry), "{\n  \"filename\": \"a.jar\",\n  \"sha512\": null,\n  \"size\": 18446744073709551615\n}");
+  EXPECT_EQ(to_pretty_json(entry),
+            "{\n  \"filename\": \"a.jar\",\n  \"sha512\": null,\n  \"size\": 18446744073709551615\n}");
   EXPECT_EQ(to_compact_json(entry), R"({"filename":"a.jar","sha512":null,"size":18446744073709551615})");
 }
 
@@ -27,7 +28,10 @@ TEST(JsonWrite, EscapesOnlyWhatMustBeEscaped) {
   const nlohmann::json text = "q\"b\\c\x01\n\t P\xc5\x99\xc3\xadli\xc5\xa1 /";
   EXPECT_EQ(to_compact_json(text), "\"q\\\"b\\\\c\\u0001\\n\\t P\xc5\x99\xc3\xadli\xc5\xa1 /\"");
   // Invalid UTF-8 never throws.
-  EXPECT_EQ(to_compact_json(nlohmann::json("a\xff" "b")), "\"a\xef\xbf\xbd" "b\"");
+  EXPECT_EQ(to_compact_json(nlohmann::json("a\xff"
+                                           "b")),
+            "\"a\xef\xbf\xbd"
+            "b\"");
 }
 
 }  // namespace

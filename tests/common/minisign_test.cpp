@@ -1,5 +1,5 @@
-#include <algorithm>
 #include "common/minisign.hpp"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -46,7 +46,8 @@ class Minisign : public ::testing::Test {
     const std::string commands[] = {
         "minisign -G -W -f -p " + d + "/a.pub -s " + d + "/a.key",
         "minisign -G -W -f -p " + d + "/b.pub -s " + d + "/b.key",
-        "minisign -S -s " + d + "/a.key -m " + d + "/app.zip -x " + d + "/hashed.sig -t 'timestamp:1\tfile:app.zip\tversion:0.1.61'",
+        "minisign -S -s " + d + "/a.key -m " + d + "/app.zip -x " + d +
+            "/hashed.sig -t 'timestamp:1\tfile:app.zip\tversion:0.1.61'",
         "minisign -S -l -s " + d + "/a.key -m " + d + "/app.zip -x " + d + "/legacy.sig -t 'plain comment'",
     };
     for (const auto& command : commands) {
@@ -118,9 +119,9 @@ TEST_F(Minisign, RefusesTamperingAndOtherKeys) {
   const auto b = key("b.pub");
   for (const char* name : {"hashed.sig", "legacy.sig"}) {
     EXPECT_EQ(verify_minisign(a, signature(name), bytes_of(tampered)).error(), "Invalid signature") << name;
-    EXPECT_EQ(verify_minisign(b, signature(name), bytes_of(payload())).error(),
-              "The signature was made with another key (key id " + a.key_id_text() + ", expected " + b.key_id_text() +
-                  ")")
+    EXPECT_EQ(
+        verify_minisign(b, signature(name), bytes_of(payload())).error(),
+        "The signature was made with another key (key id " + a.key_id_text() + ", expected " + b.key_id_text() + ")")
         << name;
   }
   // The same key id with another key still fails on the signature itself.

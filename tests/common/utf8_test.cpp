@@ -21,11 +21,17 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalInvalidSubpart) {
       {"overlong two bytes", "\xc0\xaf", r + r},
       {"overlong three bytes", "\xe0\x80\xaf", r + r + r},
       {"truncated four bytes at end", "\xf0\x9f\x98", r},
-      {"truncated four bytes before ascii", "\xf0\x9f\x98" "A", r + "A"},
+      {"truncated four bytes before ascii",
+       "\xf0\x9f\x98"
+       "A",
+       r + "A"},
       {"encoded surrogate", "\xed\xa0\x80", r + r + r},
       {"above U+10FFFF", "\xf4\x90\x80\x80", r + r + r + r},
       {"invalid lead bytes", "\xf5\xff\xfe", r + r + r},
-      {"several truncations", "a\xf1\x80\x80\xe1\x80\xc2" "b", "a" + r + r + r + "b"},
+      {"several truncations",
+       "a\xf1\x80\x80\xe1\x80\xc2"
+       "b",
+       "a" + r + r + r + "b"},
       {"replacement character itself", r, r},
       {"nul kept", std::string("a\0b", 3), std::string("a\0b", 3)},
   };

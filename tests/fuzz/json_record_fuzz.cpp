@@ -30,20 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = read_document(
       text,
       [&](JsonCursor& cursor) {
-        return read_record(cursor, "struct Outer",
-                           {string_field("version", version), optional_bool_field("flag", flag),
-                            sequence_field("files",
-                                           [&](JsonCursor& c) {
-                                             Entry e;
-                                             auto r = read_record(c, "struct Entry",
-                                                                  {string_field("name", e.name),
-                                                                   optional_string_field("digest", e.digest),
-                                                                   u64_field("size", e.size), u16_field("port", e.port)},
-                                                                  UnknownFields::refuse);
-                                             entries.push_back(std::move(e));
-                                             return r;
-                                           })},
-                           UnknownFields::ignore);
+        return read_record(
+            cursor, "struct Outer",
+            {string_field("version", version), optional_bool_field("flag", flag),
+             sequence_field("files",
+                            [&](JsonCursor& c) {
+                              Entry e;
+                              auto r = read_record(
+                                  c, "struct Entry",
+                                  {string_field("name", e.name), optional_string_field("digest", e.digest),
+                                   u64_field("size", e.size), u16_field("port", e.port)},
+                                  UnknownFields::refuse);
+                              entries.push_back(std::move(e));
+                              return r;
+                            })},
+            UnknownFields::ignore);
       },
       16);
   if (!result && (result.error().line == 0 || result.error().message.empty())) {

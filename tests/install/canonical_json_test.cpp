@@ -16,13 +16,15 @@ TEST(CanonicalJson, Vectors) {
   const Case cases[] = {
       {"sorted at every depth", nlohmann::json::parse(R"({"b":{"z":1,"a":[3,{"y":null,"x":true}]},"a":false})"),
        R"({"a":false,"b":{"a":[3,{"x":true,"y":null}],"z":1}})"},
-      {"byte order of keys", nlohmann::json::parse(R"({"b":1,"B":2,"a":3,"é":4})"), "{\"B\":2,\"a\":3,\"b\":1,\"é\":4}"},
+      {"byte order of keys", nlohmann::json::parse(R"({"b":1,"B":2,"a":3,"é":4})"),
+       "{\"B\":2,\"a\":3,\"b\":1,\"é\":4}"},
       {"short escapes", nlohmann::json("q\"b\\\b\t\n\f\r"), R"("q\"b\\\b\t\n\f\r")"},
       {"other controls as u00xx", nlohmann::json(std::string("\x01\x1f", 2)), R"("\u0001\u001f")"},
       {"solidus and non-ASCII unescaped", nlohmann::json("a/b ž 日"), "\"a/b ž 日\""},
       {"integers", nlohmann::json::parse("[0,-7,18446744073709551615]"), "[0,-7,18446744073709551615]"},
       {"doubles shortest", nlohmann::json::parse("[0.1,2.5,1e300,1.0,-0.0,25.0]"), "[0.1,2.5,1e300,1.0,-0.0,25.0]"},
-      {"double layouts", nlohmann::json::parse("[1e15,1e16,123.456,0.00001,0.000001,1.5e-7,-2.5e20,1.7976931348623157e308]"),
+      {"double layouts",
+       nlohmann::json::parse("[1e15,1e16,123.456,0.00001,0.000001,1.5e-7,-2.5e20,1.7976931348623157e308]"),
        "[1000000000000000.0,1e16,123.456,0.00001,1e-6,1.5e-7,-2.5e20,1.7976931348623157e308]"},
       {"empty containers", nlohmann::json::parse(R"({"a":[],"b":{}})"), R"({"a":[],"b":{}})"},
   };

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <thread>
 
-#include "world_test.hpp"
 #include "install/download_all.hpp"
 #include "install/download_file.hpp"
 #include "install/install_progress.hpp"
+#include "world_test.hpp"
 
 namespace vesk::install {
 namespace {
@@ -16,9 +16,9 @@ using testing::ascii_upper;
 using testing::FixtureUniverse;
 using testing::sha1_hex;
 using testing::sha256_hex;
-using vesk::testing::TempTree;
 using vesk::testing::ServerRequest;
 using vesk::testing::ServerResponse;
+using vesk::testing::TempTree;
 
 constexpr const char* host = "piston-data.mojang.com";
 
@@ -48,8 +48,10 @@ TEST_F(DownloadTest, FailuresGiveTheirTextKeepTheOldTargetAndLeaveNoTemporary) {
   ServerResponse longer = body_response(good + "x");
   Case cases[] = {
       {"one byte more than the size", longer, good.size(), "Stažený soubor je příliš velký"},
-      {"short but complete body", body_response(good.substr(0, 9)), good.size(), "Nesouhlasí integrita souboru lib/f.bin"},
-      {"wrong bytes of the right size", body_response("9876543210"), good.size(), "Nesouhlasí integrita souboru lib/f.bin"},
+      {"short but complete body", body_response(good.substr(0, 9)), good.size(),
+       "Nesouhlasí integrita souboru lib/f.bin"},
+      {"wrong bytes of the right size", body_response("9876543210"), good.size(),
+       "Nesouhlasí integrita souboru lib/f.bin"},
       {"not found", ServerResponse::text(404, "no"), good.size(),
        "HTTP status client error (404 Not Found) for url (" + url_of("/case") + ")"},
       {"truncated body", truncated, good.size(), ""},
@@ -57,7 +59,8 @@ TEST_F(DownloadTest, FailuresGiveTheirTextKeepTheOldTargetAndLeaveNoTemporary) {
   for (auto& c : cases) {
     tree_.write("lib/f.bin", "old content");
     world().server().route("/case", [response = c.response](const ServerRequest&) { return response; });
-    const auto result = download_file(world().client(), tree_.root(), "lib/f.bin", url_of("/case"), sha1_hex(good), c.size);
+    const auto result = download_file(world().client(), tree_.root(), "lib/f.bin", url_of("/case"), sha1_hex(good),
+                                      c.size);
     ASSERT_FALSE(result) << c.name;
     if (c.error.empty()) {
       EXPECT_FALSE(result.error().empty()) << c.name;
@@ -92,8 +95,8 @@ TEST_F(DownloadTest, SuccessReplacesTheTargetAndCountsBytes) {
   world().server().route("/ok", [body](const ServerRequest&) { return body_response(body); });
   tree_.write("a/b.bin", "stale");
   const auto before = install_progress_state().snapshot()->downloaded_bytes;
-  const auto result = download_file(world().client(), tree_.root(), "a/b.bin", url_of("/ok"), ascii_upper(sha256_hex(body)),
-                                    body.size());
+  const auto result = download_file(world().client(), tree_.root(), "a/b.bin", url_of("/ok"),
+                                    ascii_upper(sha256_hex(body)), body.size());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, tree_.root() / "a" / "b.bin");
   EXPECT_EQ(TempTree::read(*result), body);
@@ -174,9 +177,11 @@ TEST_F(DownloadTest, CapWithoutSizeAcceptsExactlyTheLimit) {
   const std::string over(1001, 'a');
   world().server().route("/exact", [exact](const ServerRequest&) { return body_response(exact); });
   world().server().route("/over", [over](const ServerRequest&) { return body_response(over); });
-  EXPECT_TRUE(download_file(world().client(), tree_.root(), "e", url_of("/exact"), sha1_hex(exact), std::nullopt, limits));
-  EXPECT_EQ(download_file(world().client(), tree_.root(), "o", url_of("/over"), sha1_hex(over), std::nullopt, limits).error(),
-            "Stažený soubor je příliš velký");
+  EXPECT_TRUE(
+      download_file(world().client(), tree_.root(), "e", url_of("/exact"), sha1_hex(exact), std::nullopt, limits));
+  EXPECT_EQ(
+      download_file(world().client(), tree_.root(), "o", url_of("/over"), sha1_hex(over), std::nullopt, limits).error(),
+      "Stažený soubor je příliš velký");
   EXPECT_FALSE(std::filesystem::exists(tree_.root() / "o"));
 }
 
@@ -222,9 +227,8 @@ TEST_F(DownloadTest, FailOnceThenSucceedKeepsTheFailedBytes) {
   const std::string body(1000, 'z');
   ServerResponse cut = body_response(body);
   cut.close_after_bytes = 400;
-  world().server().route("/flaky", vesk::testing::fail_first(1, cut, [body](const ServerRequest&) {
-                           return body_response(body);
-                         }));
+  world().server().route(
+      "/flaky", vesk::testing::fail_first(1, cut, [body](const ServerRequest&) { return body_response(body); }));
   const std::vector<DownloadItem> items = {DownloadItem{"flaky.bin", url_of("/flaky"), sha1_hex(body), body.size()}};
   reset_downloaded_bytes();
   ASSERT_TRUE(download_all(world().client(), tree_.root(), "flaky", items));

@@ -2,19 +2,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "hex_text.hpp"
 #include "install/download_item.hpp"
 #include "install/file_digest.hpp"
 #include "install/metadata_files.hpp"
-#include "hex_text.hpp"
 #include "support/temp_tree.hpp"
 
 namespace vesk::install {
 namespace {
 
-using vesk::testing::TempTree;
 using testing::ascii_upper;
 using testing::sha1_hex;
 using testing::sha256_hex;
+using vesk::testing::TempTree;
 
 FileHandle open_read(const std::filesystem::path& path) {
   return FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -32,8 +32,8 @@ class ManagedProfileTest : public testing::WorldTest {
     fs::create_directories(runtime_root_);
     options_.client_options = vesk::testing::loopback_client_options(world().server().port(), world().ca());
     options_.sources = world().sources();
-    options_.mods.client_options =
-        vesk::testing::loopback_client_options(world().server().port(), world().ca(), mod_download_client_options());
+    options_.mods.client_options = vesk::testing::loopback_client_options(world().server().port(), world().ca(),
+                                                                          mod_download_client_options());
     options_.mods.policy.mod_cdn_host = cdn_host;
   }
 

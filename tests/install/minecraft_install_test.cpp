@@ -91,11 +91,17 @@ TEST_F(MinecraftInstallTest, DocumentAndAssetChecks) {
        "Minecraft metadata do not match the Cindral release"},
       {"libraries missing", [](json& d) { d.erase("libraries"); }, nullptr, "Chybí seznam: libraries"},
       {"bad rules", [](json& d) { d["libraries"][0]["rules"] = json::object(); }, nullptr, "Neplatná pravidla"},
-      {"client without size", [](json& d) { d["downloads"]["client"].erase("size"); }, nullptr, "Download size missing"},
-      {"asset hash too short", nullptr, [](json& o) { o["x"] = json{{"hash", "abc"}, {"size", 1}}; },
+      {"client without size", [](json& d) { d["downloads"]["client"].erase("size"); }, nullptr,
+       "Download size missing"},
+      {"asset hash too short", nullptr,
+       [](json& o) {
+         o["x"] = json{{"hash", "abc"}, {"size", 1}};
+       },
        "Invalid Minecraft asset hash"},
       {"asset size fractional", nullptr,
-       [](json& o) { o["x"] = json{{"hash", std::string(40, 'a')}, {"size", json::parse("1.5")}}; },
+       [](json& o) {
+         o["x"] = json{{"hash", std::string(40, 'a')}, {"size", json::parse("1.5")}};
+       },
        "Missing Minecraft asset size"},
       {"one hash with two sizes", nullptr,
        [](json& o) {
@@ -176,8 +182,9 @@ TEST_F(MinecraftInstallTest, SharedHashIsFetchedOnceAndPinnedLoaderReplacesItsDi
   sources_.pins.fabric_loader_library_sha256 = std::string(64, 'c');
   const auto result = install_minecraft_fabric(world_->client(), other.root(), true, sources_);
   ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().starts_with("libraries/net/fabricmc/fabric-loader/0.20.1/fabric-loader-0.20.1.jar · "
-                                         "Nesouhlasí integrita souboru"))
+  EXPECT_TRUE(
+      result.error().starts_with("libraries/net/fabricmc/fabric-loader/0.20.1/fabric-loader-0.20.1.jar · "
+                                 "Nesouhlasí integrita souboru"))
       << result.error();
 }
 

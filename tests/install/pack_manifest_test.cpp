@@ -7,11 +7,11 @@
 namespace vesk::install {
 namespace {
 
-constexpr std::string_view entry_text =
-    R"({"filename":"a.jar","url":"/x/a.jar","sha512":null,"sha256":"ab","size":3})";
+constexpr std::string_view entry_text = R"({"filename":"a.jar","url":"/x/a.jar","sha512":null,"sha256":"ab","size":3})";
 
 std::string manifest_with(std::string_view files) {
-  return std::string(R"({"version":"1.0.4","minecraftVersion":"26.3","fabricVersion":"0.20.1","testOnly":false,"files":)") +
+  return std::string(
+             R"({"version":"1.0.4","minecraftVersion":"26.3","fabricVersion":"0.20.1","testOnly":false,"files":)") +
          std::string(files) + "}";
 }
 
@@ -60,7 +60,8 @@ TEST(PackManifest, RecordLevelCases) {
        "invalid type: floating point `1.8446744073709552e19`, expected u64"},
       {"duplicate equal url", manifest_with(R"([{"filename":"a.jar","url":"u","url":"u","size":1}])"),
        "duplicate field `url`"},
-      {"duplicate null then string", manifest_with(R"([{"filename":"a.jar","url":"u","sha256":null,"sha256":"x","size":1}])"),
+      {"duplicate null then string",
+       manifest_with(R"([{"filename":"a.jar","url":"u","sha256":null,"sha256":"x","size":1}])"),
        "duplicate field `sha256`"},
       {"testOnly as string",
        R"({"version":"1","minecraftVersion":"26.3","fabricVersion":"0.20.1","testOnly":"false","files":[]})",
@@ -75,11 +76,9 @@ TEST(PackManifest, RecordLevelCases) {
        "missing field `testOnly`"},
       {"no version and no files", R"({"minecraftVersion":"26.3","fabricVersion":"0.20.1","testOnly":true})",
        "missing field `version`"},
-      {"entry without size", manifest_with(R"([{"filename":"a.jar","url":"u"}])"),
-       "missing field `size`"},
+      {"entry without size", manifest_with(R"([{"filename":"a.jar","url":"u"}])"), "missing field `size`"},
       {"trailing text", manifest_with("[]") + " x", "trailing characters"},
-      {"trailing comma in files", manifest_with(ok_entry.substr(0, 0) + "[" + ok_entry + ",]"),
-       "trailing comma"},
+      {"trailing comma in files", manifest_with(ok_entry.substr(0, 0) + "[" + ok_entry + ",]"), "trailing comma"},
       {"array form", R"(["1","26.3","0.20.1",false,[["a.jar","u",null,"ab",1]]])", ""},
       {"array form short", R"(["1","26.3"])", "invalid length 2, expected struct ModManifest with 5 elements"},
       {"array entry short", manifest_with(R"([["a.jar","u",null,"ab"]])"),
@@ -93,7 +92,8 @@ TEST(PackManifest, RecordLevelCases) {
       EXPECT_TRUE(manifest) << c.name << ": " << manifest.error();
     } else {
       ASSERT_FALSE(manifest) << c.name;
-      EXPECT_TRUE(manifest.error().starts_with(c.expected + " at line 1 column ")) << c.name << ": " << manifest.error();
+      EXPECT_TRUE(manifest.error().starts_with(c.expected + " at line 1 column "))
+          << c.name << ": " << manifest.error();
     }
   }
 }
@@ -102,12 +102,17 @@ TEST(PackManifest, FailureCarriesWhereReadingStopped) {
   EXPECT_EQ(read_mod_manifest(R"({"version":"1","extra":1})").error(),
             "unknown field `extra`, expected one of `version`, `minecraftVersion`, `fabricVersion`, `testOnly`, "
             "`files` at line 1 column 22");
-  EXPECT_EQ(read_mod_manifest("{\n  \"version\": 5}").error(), "invalid type: integer `5`, expected a string at line 2 column 14");
+  EXPECT_EQ(read_mod_manifest("{\n  \"version\": 5}").error(),
+            "invalid type: integer `5`, expected a string at line 2 column 14");
 }
 
 TEST(PackManifest, WritesEveryKeyInDeclaredOrder) {
-  ModManifest manifest{"1.0.4", "26.3", "0.20.1", false,
-                       {{"a+b.jar", "/p/a\"b", std::nullopt, "ff", 7}, {"c.jar", "https://c/ž", "ee", std::nullopt, 0}}};
+  ModManifest manifest{
+      "1.0.4",
+      "26.3",
+      "0.20.1",
+      false,
+      {{"a+b.jar", "/p/a\"b", std::nullopt, "ff", 7}, {"c.jar", "https://c/ž", "ee", std::nullopt, 0}}};
   const std::string text = write_mod_manifest(manifest);
   EXPECT_EQ(text,
             "{\n"
@@ -146,7 +151,8 @@ TEST(PackManifest, EntriesInsideALenientDocument) {
     std::vector<ModEntry> files;
     std::string name;
     auto result = json::read_document(text, [&](json::JsonCursor& cursor) {
-      return json::read_record(cursor, "struct Server", {json::string_field("name", name), mod_entry_list_field("files", files)},
+      return json::read_record(cursor, "struct Server",
+                               {json::string_field("name", name), mod_entry_list_field("files", files)},
                                json::UnknownFields::ignore);
     });
     return std::make_pair(result, files);

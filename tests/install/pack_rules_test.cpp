@@ -31,7 +31,9 @@ constexpr std::array<deployment::PinnedJar, 1> maker_jars = {
     {{"poltaru-client-0.1.0.jar", "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"}}};
 const PackPolicy policy{cdn, maker_jars, blocked_list};
 
-ModManifest production(std::vector<ModEntry> files) { return ModManifest{"1.0.4", "26.3", "0.20.1", false, std::move(files)}; }
+ModManifest production(std::vector<ModEntry> files) {
+  return ModManifest{"1.0.4", "26.3", "0.20.1", false, std::move(files)};
+}
 
 ModEntry test_only_entry() {
   return ModEntry{"fabric-api-0.116.1+1.21.1.jar",
@@ -62,7 +64,10 @@ TEST(ModFileName, Rule) {
       {"slash", "a/b.jar", false},
       {"backslash", "a\\b.jar", false},
       {"percent", "a%2B.jar", false},
-      {"non-ASCII", "m\xc3\xb3" "d.jar", false},
+      {"non-ASCII",
+       "m\xc3\xb3"
+       "d.jar",
+       false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_valid_mod_file_name(c.file), c.valid) << c.name;
@@ -157,7 +162,8 @@ TEST(ThreeNumberVersion, Form) {
   for (const char* good : {"1.0.4", "0.0.0", "10.20.300", "12345678.0.1"}) {
     EXPECT_TRUE(is_three_number_version(good)) << good;
   }
-  for (const char* bad : {"1.0", "1.0.4.1", "01.0.4", "1.0.04", "1..4", "1.0.4a", "1.0.123456789", "", "+1.0.4", "1.0.4."}) {
+  for (const char* bad :
+       {"1.0", "1.0.4.1", "01.0.4", "1.0.04", "1..4", "1.0.4a", "1.0.123456789", "", "+1.0.4", "1.0.4."}) {
     EXPECT_FALSE(is_three_number_version(bad)) << bad;
   }
 }
@@ -174,9 +180,15 @@ TEST(ManagedPackRules, Cases) {
   const RuleCase cases[] = {
       {"one CDN file", production({cdn_entry("mod.jar")}), ""},
       {"64 files of 8 MiB", production(cdn_entries(64, mib8)), ""},
-      {"one byte over 512 MiB", changed(production(cdn_entries(64, mib8)), [](auto& m) { m.files.back().size += 1; }), too_big},
+      {"one byte over 512 MiB", changed(production(cdn_entries(64, mib8)), [](auto& m) { m.files.back().size += 1; }),
+       too_big},
       {"size limit at the first entry past it",
-       changed(production(cdn_entries(6, 134217728)), [](auto& m) { m.files[4].size = 1; m.files[5].size = 0; }), too_big},
+       changed(production(cdn_entries(6, 134217728)),
+               [](auto& m) {
+                 m.files[4].size = 1;
+                 m.files[5].size = 0;
+               }),
+       too_big},
       {"bad entry before the limit is passed",
        changed(production(cdn_entries(6, 134217728)), [](auto& m) { m.files[3].size = 0; }), bad_entry},
       {"65 files", production(cdn_entries(65, 1)), unsupported},
@@ -187,8 +199,7 @@ TEST(ManagedPackRules, Cases) {
        unsupported},
       {"other loader", changed(production({cdn_entry("mod.jar")}), [](auto& m) { m.fabric_version = "0.20.0"; }),
        unsupported},
-      {"1.21.1 with the production loader",
-       ModManifest{"1.0.0", "1.21.1", "0.20.1", false, {test_entry}}, unsupported},
+      {"1.21.1 with the production loader", ModManifest{"1.0.0", "1.21.1", "0.20.1", false, {test_entry}}, unsupported},
       {"version not three numbers", changed(production({cdn_entry("mod.jar")}), [](auto& m) { m.version = "1.0"; }),
        unsupported},
       {"count before entries", production(std::vector<ModEntry>(65, ModEntry{})), unsupported},
@@ -196,13 +207,18 @@ TEST(ManagedPackRules, Cases) {
       {"bad file name", production({cdn_entry("mod.zip")}), bad_entry},
       {"both digests", production({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha512 = sha512_c; })}), bad_entry},
       {"only sha512",
-       production({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256.reset(); e.sha512 = sha512_c; })}), bad_entry},
+       production({changed(cdn_entry("mod.jar"),
+                           [](auto& e) {
+                             e.sha256.reset();
+                             e.sha512 = sha512_c;
+                           })}),
+       bad_entry},
       {"short sha256", production({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = std::string(63, 'a'); })}),
        bad_entry},
       {"non-hex sha256", production({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = std::string(64, 'g'); })}),
        bad_entry},
-      {"upper-case sha256", production({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = std::string(64, 'A'); })}),
-       ""},
+      {"upper-case sha256",
+       production({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = std::string(64, 'A'); })}), ""},
       {"blocked digest", production({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = blocked; })}), bad_entry},
       {"blocked digest in capitals",
        production({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = std::string(64, 'D'); })}), bad_entry},
@@ -217,39 +233,49 @@ TEST(ManagedPackRules, Cases) {
       {"maker jar with its digest in capitals",
        production({changed(maker, [](auto& e) { e.sha256 = std::string(64, 'E'); })}), bad_entry},
       {"maker jar from the CDN with any digest",
-       production({changed(maker, [](auto& e) { e.url = cdn_url("other-name.jar"); e.sha256 = sha_b; })}), ""},
+       production({changed(maker,
+                           [](auto& e) {
+                             e.url = cdn_url("other-name.jar");
+                             e.sha256 = sha_b;
+                           })}),
+       ""},
       {"maker jar path encoded",
        production({changed(maker, [](auto& e) { e.url = "/poltaru/downloads/cindral/poltaru-client-0.1.0.jar?"; })}),
        bad_entry},
       {"maker jar name in other case from the maker path",
-       production({changed(maker, [](auto& e) {
-         e.filename = "Poltaru-client-0.1.0.jar";
-         e.url = "/poltaru/downloads/cindral/Poltaru-client-0.1.0.jar";
-       })}),
+       production({changed(maker,
+                           [](auto& e) {
+                             e.filename = "Poltaru-client-0.1.0.jar";
+                             e.url = "/poltaru/downloads/cindral/Poltaru-client-0.1.0.jar";
+                           })}),
        bad_entry},
-      {"CDN file name differs from filename", production({changed(cdn_entry("mod.jar"), [](auto& e) { e.url = cdn_url("z.jar"); })}),
-       ""},
+      {"CDN file name differs from filename",
+       production({changed(cdn_entry("mod.jar"), [](auto& e) { e.url = cdn_url("z.jar"); })}), ""},
       {"test pack with encoded plus", test_pack, ""},
       {"test pack with raw plus",
        changed(test_pack, [](auto& m) { m.files[0].url = "/api/v1/game/artifacts/1.0.0/x+y.jar"; }), bad_entry},
-      {"test pack from another version's path",
-       changed(test_pack, [](auto& m) { m.version = "1.0.1"; }), bad_entry},
+      {"test pack from another version's path", changed(test_pack, [](auto& m) { m.version = "1.0.1"; }), bad_entry},
       {"test pack from the CDN", changed(test_pack, [](auto& m) { m.files[0] = cdn_entry("x+y.jar"); }), bad_entry},
       {"test pack with sha512 too", changed(test_pack, [](auto& m) { m.files[0].sha512 = sha512_c; }), bad_entry},
       {"test pack ignores the blocked list", changed(test_pack, [](auto& m) { m.files[0].sha256 = blocked; }), ""},
       {"test-only pack", test_only({test_only_entry()}), ""},
-      {"test-only pack with escaped plus", test_only({changed(test_only_entry(), [](auto& e) {
-         e.url = "https://cdn.example/data/P7dR8mSH/versions/vtBTVr1F/fabric-api-0.116.1%2B1.21.1.jar";
-       })}),
+      {"test-only pack with escaped plus",
+       test_only(
+           {changed(test_only_entry(),
+                    [](auto& e) {
+                      e.url = "https://cdn.example/data/P7dR8mSH/versions/vtBTVr1F/fabric-api-0.116.1%2B1.21.1.jar";
+                    })}),
        ""},
-      {"test-only pack with a query",
-       test_only({changed(test_only_entry(), [](auto& e) { e.url += "?x"; })}), bad_entry},
-      {"test-only pack with another project",
-       test_only({changed(test_only_entry(), [](auto& e) {
-         e.url = "https://cdn.example/data/P7dR8mSX/versions/vtBTVr1F/fabric-api-0.116.1+1.21.1.jar";
-       })}),
+      {"test-only pack with a query", test_only({changed(test_only_entry(), [](auto& e) { e.url += "?x"; })}),
        bad_entry},
-      {"test-only pack with sha256", test_only({changed(test_only_entry(), [](auto& e) { e.sha256 = sha_a; })}), bad_entry},
+      {"test-only pack with another project",
+       test_only({changed(test_only_entry(),
+                          [](auto& e) {
+                            e.url = "https://cdn.example/data/P7dR8mSX/versions/vtBTVr1F/fabric-api-0.116.1+1.21.1.jar";
+                          })}),
+       bad_entry},
+      {"test-only pack with sha256", test_only({changed(test_only_entry(), [](auto& e) { e.sha256 = sha_a; })}),
+       bad_entry},
       {"test-only pack without sha512", test_only({changed(test_only_entry(), [](auto& e) { e.sha512.reset(); })}),
        bad_entry},
       {"test-only pack with another file", test_only({cdn_entry("mod.jar")}), bad_entry},
@@ -257,7 +283,8 @@ TEST(ManagedPackRules, Cases) {
       {"test-only pack with a three-number version",
        changed(test_only({test_only_entry()}), [](auto& m) { m.version = "1.0.0"; }), unsupported},
   };
-  testing::expect_rule_cases(cases, [](const ModManifest& manifest) { return validate_pack_manifest(manifest, policy); });
+  testing::expect_rule_cases(cases,
+                             [](const ModManifest& manifest) { return validate_pack_manifest(manifest, policy); });
 }
 
 TEST(ManagedPackRules, BuildSettingsAreConsistent) {

@@ -24,7 +24,9 @@ const std::string blocked_sha = *digest_hex(DigestKind::sha256, blocked_bytes);
 const std::array<std::string_view, 1> blocked_list = {blocked_sha};
 const PackPolicy policy{testing::rule_cdn_host, {}, blocked_list};
 
-ModManifest fabric(std::vector<ModEntry> files) { return ModManifest{"anything", "26.3", "0.20.1", false, std::move(files)}; }
+ModManifest fabric(std::vector<ModEntry> files) {
+  return ModManifest{"anything", "26.3", "0.20.1", false, std::move(files)};
+}
 
 TEST(ServerPackRules, Cases) {
   const std::string unsupported(unsupported_server_pack_text);
@@ -41,25 +43,30 @@ TEST(ServerPackRules, Cases) {
       {"game version 1.21.1", ModManifest{"", "1.21.1", "0.16.14", false, {}}, unsupported},
       {"other loader", changed(fabric({}), [](auto& m) { m.fabric_version = "0.16.14"; }), unsupported},
       {"version not examined", changed(fabric({cdn_entry("mod.jar")}), [](auto& m) { m.version = "what/ever"; }), ""},
-      {"only sha512", fabric({changed(cdn_entry("mod.jar"), [](auto& e) {
-         e.sha256.reset();
-         e.sha512 = std::string(128, 'F');
-       })}),
+      {"only sha512",
+       fabric({changed(cdn_entry("mod.jar"),
+                       [](auto& e) {
+                         e.sha256.reset();
+                         e.sha512 = std::string(128, 'F');
+                       })}),
        ""},
       {"both digests", fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha512 = std::string(128, 'f'); })}),
        unapproved},
       {"no digest", fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256.reset(); })}), unapproved},
-      {"short sha512", fabric({changed(cdn_entry("mod.jar"), [](auto& e) {
-         e.sha256.reset();
-         e.sha512 = std::string(127, 'f');
-       })}),
+      {"short sha512",
+       fabric({changed(cdn_entry("mod.jar"),
+                       [](auto& e) {
+                         e.sha256.reset();
+                         e.sha512 = std::string(127, 'f');
+                       })}),
        unapproved},
       {"non-hex sha256", fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = std::string(64, 'x'); })}),
        unapproved},
       {"blocked digest", fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = blocked_sha; })}), unapproved},
       {"blocked digest in capitals passes here",
        fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.sha256 = ascii_upper(blocked_sha); })}), ""},
-      {"Core API path", fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.url = "/api/v1/game/artifacts/1/mod.jar"; })}),
+      {"Core API path",
+       fabric({changed(cdn_entry("mod.jar"), [](auto& e) { e.url = "/api/v1/game/artifacts/1/mod.jar"; })}),
        unapproved},
       {"bad file name", fabric({cdn_entry("mod .jar")}), unapproved},
       {"same name in other case", fabric({cdn_entry("mod.jar"), cdn_entry("Mod.jar")}), unapproved},

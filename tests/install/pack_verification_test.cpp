@@ -75,8 +75,7 @@ TEST(VerifyModFile, Cases) {
       {"sha512 of other bytes", file, with(by512, [](auto& e) { e.sha512 = sha512_of("other"); }), false},
       {"sha512 size differs", file, with(by512, [](auto& e) { e.size -= 1; }), false},
       {"both: only sha256 counts", file, with(by256, [](auto& e) { e.sha512 = sha512_of("other"); }), true},
-      {"both: a wrong sha256 fails", file,
-       with(by512, [](auto& e) { e.sha256 = sha256_of("other"); }), false},
+      {"both: a wrong sha256 fails", file, with(by512, [](auto& e) { e.sha256 = sha256_of("other"); }), false},
       {"neither digest", file, with(by256, [](auto& e) { e.sha256.reset(); }), false},
       {"missing", tree.root() / "mods/none.jar", by256, false},
       {"folder", tree.root() / "mods/dir.jar", with(by256, [](auto& e) { e.size = 4096; }), false},
@@ -120,7 +119,7 @@ TEST(VerifyPackFiles, StatesAndExtras) {
   const auto result = verify_pack_files(mods, files);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->states, (std::vector<std::string>{"verified", "corrupt", "missing", "blocked", "blocked",
-                                                       fs::exists(mods / "a.jar") ? "verified" : "missing"}));
+                                                      fs::exists(mods / "a.jar") ? "verified" : "missing"}));
   EXPECT_EQ(result->extras, (std::vector<std::string>{"A.jar", "b-folder", "bad-\xef\xbf\xbd.jar", "zz-stray.txt"}));
   EXPECT_FALSE(result->all_verified);
 
@@ -155,7 +154,8 @@ TEST(VerifyPackFiles, Failures) {
   EXPECT_EQ(listing.error(), "Not a directory (os error 20)");
   // An error other than "not found" on a manifest file fails the call.
   fs::create_directories(tree.root() / "real");
-  const auto too_long = verify_pack_files(tree.root() / "real", std::vector<ModEntry>{entry_for(std::string(300, 'a') + ".jar", "a")});
+  const auto too_long = verify_pack_files(tree.root() / "real",
+                                          std::vector<ModEntry>{entry_for(std::string(300, 'a') + ".jar", "a")});
   ASSERT_FALSE(too_long);
   EXPECT_EQ(too_long.error(), "File name too long (os error 36)");
 }
@@ -260,9 +260,18 @@ TEST(InstalledPackVersion, Cases) {
     std::optional<std::string> version;
   };
   const Case cases[] = {
-      {"release and verified pack", [](const TempTree& t) { write_test_release(t); write_pack(t); }, release, "1.0.4"},
+      {"release and verified pack",
+       [](const TempTree& t) {
+         write_test_release(t);
+         write_pack(t);
+       },
+       release, "1.0.4"},
       {"no release profile", [](const TempTree& t) { write_pack(t); }, std::nullopt, std::nullopt},
-      {"other release id", [](const TempTree& t) { write_test_release(t, "test-1.21.1"); write_pack(t); },
+      {"other release id",
+       [](const TempTree& t) {
+         write_test_release(t, "test-1.21.1");
+         write_pack(t);
+       },
        std::nullopt, std::nullopt},
       {"client jar missing",
        [](const TempTree& t) {
@@ -277,7 +286,11 @@ TEST(InstalledPackVersion, Cases) {
          fs::create_directories(t.root() / "java/temurin-21/Contents/Home/bin/java");
        },
        std::nullopt, std::nullopt},
-      {"profile not an object", [](const TempTree& t) { write_test_release(t); t.write("installed-release.json", "[]"); },
+      {"profile not an object",
+       [](const TempTree& t) {
+         write_test_release(t);
+         t.write("installed-release.json", "[]");
+       },
        std::nullopt, std::nullopt},
       {"release without receipt", [](const TempTree& t) { write_test_release(t); }, release, release},
       {"corrupt mod",

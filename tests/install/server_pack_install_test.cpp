@@ -34,8 +34,8 @@ class ServerPackInstallTest : public testing::WorldTest {
     instance_ = tree_.root() / "instance";
     profile_ = tree_.root() / "cindral";
     fs::create_directories(instance_ / "game");
-    options_.client_options =
-        vesk::testing::loopback_client_options(world().server().port(), world().ca(), mod_download_client_options());
+    options_.client_options = vesk::testing::loopback_client_options(world().server().port(), world().ca(),
+                                                                     mod_download_client_options());
     options_.policy.mod_cdn_host = cdn_host;
     options_.policy.blocked_sha256 = {};
   }
@@ -119,8 +119,8 @@ TEST(ModFiles, NeitherCopyNorDownloadWritesOverAnExistingFileOrCopiesALink) {
   std::filesystem::create_symlink(source, tree.root() / "link.jar");
   const auto linked = copy_mod_file(tree.root() / "link.jar", tree.root() / "e.jar");
   ASSERT_FALSE(linked) << "a link is not followed";
-  EXPECT_EQ(linked.error(), "Uložení modu " + (tree.root() / "e.jar").string() +
-                                " · Too many levels of symbolic links (os error 40)");
+  EXPECT_EQ(linked.error(),
+            "Uložení modu " + (tree.root() / "e.jar").string() + " · Too many levels of symbolic links (os error 40)");
 
   ASSERT_TRUE(copy_mod_file(source, tree.root() / "d.jar"));
   EXPECT_EQ(vesk::testing::TempTree::read(tree.root() / "d.jar"), "alpha");

@@ -16,9 +16,11 @@ struct Case {
 TEST(RoamingDataDir, FollowsTheBaseDirectoryRules) {
   const std::vector<Case> cases = {
       {"xdg data home wins", {{"XDG_DATA_HOME", "/data/xdg"}, {"HOME", "/home/p"}}, std::filesystem::path("/data/xdg")},
-      {"relative xdg is ignored", {{"XDG_DATA_HOME", "rel/xdg"}, {"HOME", "/home/p"}},
+      {"relative xdg is ignored",
+       {{"XDG_DATA_HOME", "rel/xdg"}, {"HOME", "/home/p"}},
        std::filesystem::path("/home/p/.local/share")},
-      {"empty xdg is ignored", {{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
+      {"empty xdg is ignored",
+       {{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
        std::filesystem::path("/home/p/.local/share")},
       {"home only", {{"HOME", "/home/p"}}, std::filesystem::path("/home/p/.local/share")},
       {"nothing set", {}, std::unexpected(std::string("unknown path"))},

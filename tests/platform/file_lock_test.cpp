@@ -1,10 +1,10 @@
 #include "platform/file_lock.hpp"
 
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 

@@ -85,7 +85,8 @@ TEST(SpawnProcess, ChildGetsOnlyTheStandardDescriptorsAndItsFolder) {
   ::close(leaked);
   std::string out;
   char buffer[512];
-  for (ssize_t n; (n = ::read(child->stdout_fd(), buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(child->stdout_fd(), buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(n));
   ASSERT_TRUE(child->wait().has_value());
   // pwd, then 0 1 2 and the descriptor ls itself opens for the listing.
   EXPECT_TRUE(out.starts_with(tree.root().string() + "\n")) << out;
@@ -94,8 +95,8 @@ TEST(SpawnProcess, ChildGetsOnlyTheStandardDescriptorsAndItsFolder) {
 
 TEST(KeptEnvironment, OnlyTheListedVariablesInOrder) {
   const std::map<std::string, std::string, std::less<>> values = {
-      {"PATH", "/usr/bin"}, {"HOME", "/home/p"}, {"DISPLAY", ":1"}, {"JAVA_HOME", "/opt/java"},
-      {"LC_ALL", "cs_CZ.UTF-8"}, {"TEMP", "/tmp"}, {"XAUTHORITY", "/x\xff"}};
+      {"PATH", "/usr/bin"},      {"HOME", "/home/p"}, {"DISPLAY", ":1"},       {"JAVA_HOME", "/opt/java"},
+      {"LC_ALL", "cs_CZ.UTF-8"}, {"TEMP", "/tmp"},    {"XAUTHORITY", "/x\xff"}};
   EnvLookup env = [&](std::string_view name) -> std::optional<std::string> {
     auto found = values.find(name);
     return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);

@@ -88,8 +88,8 @@ TEST_F(HttpClientTest, SevenRedirectsAreFollowedAndTheEighthRefused) {
   const auto eight = get(http, "https://github.com/chain/8/0");
   ASSERT_FALSE(eight.has_value());
   // The URL named is the one that answered with the refused redirect.
-  EXPECT_EQ(eight.error(), "error following redirect for url (https://" + chain_hosts[7 % chain_hosts.size()] +
-                               "/chain/8/7)");
+  EXPECT_EQ(eight.error(),
+            "error following redirect for url (https://" + chain_hosts[7 % chain_hosts.size()] + "/chain/8/7)");
   const auto log = server_->log();
   ASSERT_EQ(log.size(), 8u);
   EXPECT_EQ(log.back().path, "/chain/8/7");
@@ -111,9 +111,8 @@ TEST_F(HttpClientTest, RefusedRedirectTargetsAreNeverContacted) {
       {"unparsable target", "https://github.com:99999/x", "github.com"},
   };
   for (const auto& c : cases) {
-    server_->route("/go", [location = c.location](const ServerRequest&) {
-      return ServerResponse::redirect(302, location);
-    });
+    server_->route("/go",
+                   [location = c.location](const ServerRequest&) { return ServerResponse::redirect(302, location); });
     server_->route("/x", [](const ServerRequest&) { return ServerResponse::text(200, "reached"); });
     server_->clear_log();
     const auto result = get(client(), "https://objects.githubusercontent.com/go");
@@ -196,8 +195,7 @@ TEST_F(HttpClientTest, IdleLimitBoundsEachWaitButNotTheWholeBody) {
   EXPECT_EQ(stalled.error(), "request or response body error");
 
   // The head deadline is long past when the body ends: only each wait is bounded.
-  const auto paused =
-      get(client({.head_deadline = 500ms, .idle_limit = 5s}), "https://maven.fabricmc.net/pauses");
+  const auto paused = get(client({.head_deadline = 500ms, .idle_limit = 5s}), "https://maven.fabricmc.net/pauses");
   ASSERT_TRUE(paused.has_value()) << paused.error();
   EXPECT_EQ(paused->size(), 100'000u);
 }
@@ -280,8 +278,8 @@ TEST_F(HttpClientTest, PeersAreAlwaysVerified) {
   };
   for (const auto& c : cases) {
     HttpClientOptions options;
-    options.test_transport =
-        testing::TestTransportMaker::make({"github.com", "unlisted.example"}, server_->port(), c.trusted);
+    options.test_transport = testing::TestTransportMaker::make({"github.com", "unlisted.example"}, server_->port(),
+                                                               c.trusted);
     const auto http = HttpClient::create(std::move(options));
     ASSERT_TRUE(http.has_value()) << c.name;
     const auto result = get(*http, c.url);
@@ -301,9 +299,8 @@ TEST_F(HttpClientTest, OneClientServesTwelveThreadsAtOnce) {
   std::vector<std::expected<std::string, std::string>> results(workers);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < workers; ++i) {
-    threads.emplace_back([&, i] {
-      results[i] = get(http, "https://resources.download.minecraft.net/" + std::to_string(i));
-    });
+    threads.emplace_back(
+        [&, i] { results[i] = get(http, "https://resources.download.minecraft.net/" + std::to_string(i)); });
   }
   for (auto& thread : threads) thread.join();
   for (std::size_t i = 0; i < workers; ++i) {
@@ -314,9 +311,8 @@ TEST_F(HttpClientTest, OneClientServesTwelveThreadsAtOnce) {
 }
 
 TEST_F(HttpClientTest, FailFirstHelperAnswersFailuresThenDefers) {
-  server_->route("/flaky", testing::fail_first(2, ServerResponse::text(503, "busy"), [](const ServerRequest&) {
-                   return ServerResponse::text(200, "fine");
-                 }));
+  server_->route("/flaky", testing::fail_first(2, ServerResponse::text(503, "busy"),
+                                               [](const ServerRequest&) { return ServerResponse::text(200, "fine"); }));
   const auto http = client();
   std::vector<std::uint16_t> statuses;
   for (int i = 0; i < 3; ++i) {
@@ -336,12 +332,12 @@ TEST(HttpClientPlain, PostsJsonWithABearerToken) {
   ASSERT_TRUE(http.has_value());
   const auto url = url::Url::parse((*server)->origin() + "/api/v1/player/minecraft");
   ASSERT_TRUE(url.has_value());
-  const auto head = http->send(HttpRequest{.method = "POST",
-                                           .url = *url,
-                                           .headers = {{"Authorization", "Bearer abc"},
-                                                       {"Content-Type", "application/json"}},
-                                           .body = R"({"action":"launch"})"},
-                               {}, {});
+  const auto head = http->send(
+      HttpRequest{.method = "POST",
+                  .url = *url,
+                  .headers = {{"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}},
+                  .body = R"({"action":"launch"})"},
+      {}, {});
   ASSERT_TRUE(head.has_value()) << http_error_text(head.error());
   EXPECT_EQ(head->status, 200);
   const auto log = (*server)->log();

@@ -35,8 +35,7 @@ class RuntimeLockTest : public ::testing::Test {
 TEST(RuntimeRoot, AppendsTheFolderOrPassesTheResolverText) {
   EXPECT_EQ(runtime_root(fs::path("/d/net.poltaru.vesk.windows")),
             fs::path("/d/net.poltaru.vesk.windows/poltaru-runtime"));
-  EXPECT_EQ(runtime_root(std::unexpected(std::string("unknown path"))),
-            std::unexpected(std::string("unknown path")));
+  EXPECT_EQ(runtime_root(std::unexpected(std::string("unknown path"))), std::unexpected(std::string("unknown path")));
 }
 
 TEST_F(RuntimeLockTest, CreatesTheMissingRootAndKeepsAnOldFile) {

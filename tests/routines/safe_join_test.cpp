@@ -20,9 +20,9 @@ class SafeJoinTest : public ::testing::Test {
     fs::create_directories(root_ / "other");
     fs::create_directories(base_ / "elsewhere");
     std::ofstream(base_ / "elsewhere" / "x.jar") << "x";
-    fs::create_directory_symlink(base_ / "elsewhere", root_ / "game");           // a linked prefix
+    fs::create_directory_symlink(base_ / "elsewhere", root_ / "game");                // a linked prefix
     fs::create_symlink(base_ / "elsewhere" / "x.jar", root_ / "other" / "link.jar");  // a linked end
-    fs::create_directory_symlink(root_, base_ / "linked-root");                   // a linked root
+    fs::create_directory_symlink(root_, base_ / "linked-root");                       // a linked root
   }
   void TearDown() override { fs::remove_all(base_); }
 

@@ -113,17 +113,18 @@ TEST_F(GameSessionRequest, DocumentTable) {
       {"empty xuid", credentials_json(ok_uuid, "Steve", ok_token, ""), true},
       {"array form", R"([")" + ok_uuid + R"(","Steve",")" + ok_token + R"(","1",")" + ok_client + R"("])", true},
       {"whitespace after", credentials_json() + " \r\n\t", true},
-      {"without xuid", R"({"uuid":")" + ok_uuid + R"(","name":"Steve","accessToken":")" + ok_token +
-                           R"(","clientId":")" + ok_client + R"("})",
+      {"without xuid",
+       R"({"uuid":")" + ok_uuid + R"(","name":"Steve","accessToken":")" + ok_token + R"(","clientId":")" + ok_client +
+           R"("})",
        false},
-      {"xuid as a number", R"({"uuid":")" + ok_uuid + R"(","name":"Steve","accessToken":")" + ok_token +
-                               R"(","xuid":1,"clientId":")" + ok_client + R"("})",
+      {"xuid as a number",
+       R"({"uuid":")" + ok_uuid + R"(","name":"Steve","accessToken":")" + ok_token + R"(","xuid":1,"clientId":")" +
+           ok_client + R"("})",
        false},
       {"repeated member", R"({"name":"Alex",)" + credentials_json().substr(1), false},
       {"repeated unknown member", R"({"extra":1,"extra":2,)" + credentials_json().substr(1), false},
       {"array of four", R"([")" + ok_uuid + R"(","Steve",")" + ok_token + R"(","1"])", false},
-      {"array of six", R"([")" + ok_uuid + R"(","Steve",")" + ok_token + R"(","1",")" + ok_client + R"(","x"])",
-       false},
+      {"array of six", R"([")" + ok_uuid + R"(","Steve",")" + ok_token + R"(","1",")" + ok_client + R"(","x"])", false},
       {"trailing text", credentials_json() + "x", false},
       {"not JSON", "<html>", false},
       {"empty body", "", false},

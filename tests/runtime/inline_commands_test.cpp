@@ -87,7 +87,9 @@ TEST(SelectedVersion, ReceiptsOfTheInstance) {
   const Case cases[] = {
       {"no instance folder", [](const TempTree&) {}, "null"},
       {"receipt in game/mods",
-       [](const TempTree& t) { t.write("instances/my-server/game/mods/.poltaru-receipt.json", server_receipt("s-7", 2)); },
+       [](const TempTree& t) {
+         t.write("instances/my-server/game/mods/.poltaru-receipt.json", server_receipt("s-7", 2));
+       },
        "s-7"},
       {"older receipt beside the game folder",
        [](const TempTree& t) { t.write("instances/my-server/installed-client-pack.json", server_receipt("s-3", 0)); },

@@ -21,7 +21,8 @@ std::pair<std::expected<void, std::string>, std::string> write_through_pipe(cons
   std::string received;
   std::thread reader([&] {
     char buffer[65536];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
   });
   auto result = write_launch_arguments(fds[1], arguments);
@@ -32,7 +33,13 @@ std::pair<std::expected<void, std::string>, std::string> write_through_pipe(cons
 TEST(LaunchArguments, ChannelBytes) {
   auto [result, bytes] = write_through_pipe({"ab", "", "\xc3\xa9"});
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(bytes, std::string("\0\0\0\x03" "\0\0\0\x02" "ab" "\0\0\0\0" "\0\0\0\x02" "\xc3\xa9", 20));
+  EXPECT_EQ(bytes, std::string("\0\0\0\x03"
+                               "\0\0\0\x02"
+                               "ab"
+                               "\0\0\0\0"
+                               "\0\0\0\x02"
+                               "\xc3\xa9",
+                               20));
 }
 
 TEST(LaunchArguments, LimitsTable) {

@@ -11,8 +11,8 @@
 
 namespace vesk::testing {
 
-inline install::LaunchPlan sample_launch_plan(const std::filesystem::path& java_exe, const std::filesystem::path& game_dir,
-                                              bool fabric = true) {
+inline install::LaunchPlan sample_launch_plan(const std::filesystem::path& java_exe,
+                                              const std::filesystem::path& game_dir, bool fabric = true) {
   install::LaunchPlan plan;
   plan.minecraft_version = "26.3";
   plan.fabric_version = fabric ? "0.20.1" : "";
@@ -23,11 +23,11 @@ inline install::LaunchPlan sample_launch_plan(const std::filesystem::path& java_
   plan.classpath = "/libs/a.jar:/libs/b.jar";
   plan.jvm_arguments = {"-Djava.library.path=${natives_directory}", "-Dminecraft.launcher.brand=${launcher_name}",
                         "-Dminecraft.launcher.version=${launcher_version}", "-cp", "${classpath}"};
-  plan.game_arguments = {"--username",  "${auth_player_name}", "--version",     "${version_name}",
-                         "--gameDir",   "${game_directory}",   "--assetsDir",   "${assets_root}",
-                         "--assetIndex", "${assets_index_name}", "--uuid",      "${auth_uuid}",
-                         "--accessToken", "${auth_access_token}", "--clientId", "${clientid}",
-                         "--xuid",      "${auth_xuid}",        "--userType",    "${user_type}",
+  plan.game_arguments = {"--username",    "${auth_player_name}",  "--version",   "${version_name}",
+                         "--gameDir",     "${game_directory}",    "--assetsDir", "${assets_root}",
+                         "--assetIndex",  "${assets_index_name}", "--uuid",      "${auth_uuid}",
+                         "--accessToken", "${auth_access_token}", "--clientId",  "${clientid}",
+                         "--xuid",        "${auth_xuid}",         "--userType",  "${user_type}",
                          "--versionType", "${version_type}"};
   plan.asset_index = "29";
   plan.assets_dir = "/shared/assets";

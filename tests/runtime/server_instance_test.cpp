@@ -35,8 +35,8 @@ class ServerInstanceTest : public install::testing::WorldTest {
     root_ = tree_.root() / "poltaru-runtime";
     options_.client_options = vesk::testing::loopback_client_options(world().server().port(), world().ca());
     options_.sources = world().sources();
-    options_.mods.client_options = vesk::testing::loopback_client_options(
-        world().server().port(), world().ca(), install::mod_download_client_options());
+    options_.mods.client_options = vesk::testing::loopback_client_options(world().server().port(), world().ca(),
+                                                                          install::mod_download_client_options());
     options_.mods.policy.mod_cdn_host = cdn_host;
     for (const auto& url : world().game_file_urls) game_files_.insert(url);
   }
@@ -116,12 +116,10 @@ TEST_F(ServerInstanceTest, AVanillaServerHasNoLoaderAndAnEmptyPack) {
   EXPECT_EQ(prepared->plan.game_dir, root_ / "instances/plain-1/game");
   EXPECT_EQ(requests_to(world().sources().fabric_meta_host), 0u) << "Minecraft without Fabric";
   EXPECT_TRUE(fs::is_directory(root_ / "instances/plain-1/game/mods"));
-  EXPECT_EQ(server_pack_of(manifest("plain-1", "vanilla", {})),
-            (install::ModManifest{.version = "server-7",
-                                  .minecraft_version = "26.3",
-                                  .fabric_version = "",
-                                  .test_only = false,
-                                  .files = {}}));
+  EXPECT_EQ(
+      server_pack_of(manifest("plain-1", "vanilla", {})),
+      (install::ModManifest{
+          .version = "server-7", .minecraft_version = "26.3", .fabric_version = "", .test_only = false, .files = {}}));
 }
 
 TEST_F(ServerInstanceTest, RefusedAddressOrPackTouchesNothing) {
@@ -136,12 +134,12 @@ TEST_F(ServerInstanceTest, RefusedAddressOrPackTouchesNothing) {
   port_zero.port = 0;
   std::vector<install::ModEntry> many;
   for (int i = 0; i < 121; ++i) {
-    many.push_back(install::ModEntry{.filename = "m" + std::to_string(i) + ".jar",
-                                     .url = "https://localhost/data/AbCd1234/versions/XyZ98765/m" + std::to_string(i) +
-                                            ".jar",
-                                     .sha512 = std::nullopt,
-                                     .sha256 = std::string(64, 'a'),
-                                     .size = 10});
+    many.push_back(
+        install::ModEntry{.filename = "m" + std::to_string(i) + ".jar",
+                          .url = "https://localhost/data/AbCd1234/versions/XyZ98765/m" + std::to_string(i) + ".jar",
+                          .sha512 = std::nullopt,
+                          .sha256 = std::string(64, 'a'),
+                          .size = 10});
   }
   const Case cases[] = {
       {"host without a dot", no_dot, "Invalid server address"},
@@ -188,7 +186,8 @@ TEST_F(ServerInstanceTest, AnInstallationFailureIsTheCalleesTextAndKeepsTheFolde
   broken.sources.java_index_segment = std::string(40, '0');
   const auto failed = prepare_server_instance(root_, manifest("wendrel-1", "vanilla", {}), broken);
   ASSERT_FALSE(failed);
-  EXPECT_FALSE(failed.error().starts_with("Instalace Javy 25")) << "no prefix of the managed profile: " << failed.error();
+  EXPECT_FALSE(failed.error().starts_with("Instalace Javy 25"))
+      << "no prefix of the managed profile: " << failed.error();
   EXPECT_TRUE(fs::is_directory(root_ / "instances/wendrel-1/game"));
   EXPECT_TRUE(fs::is_directory(root_ / "cindral/game"));
 }

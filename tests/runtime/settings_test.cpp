@@ -73,7 +73,8 @@ TEST(LoadRamSetting, MissingFileOrFolderGivesDefault) {
 // The JVM test session and the Java probe refuse what saving accepts above 8192.
 TEST(TrialRam, Range) {
   for (const std::uint32_t ram : {1024u, 1536u, 4096u, 8192u}) EXPECT_TRUE(is_trial_ram_mb(ram)) << ram;
-  for (const std::uint32_t ram : {0u, 512u, 1000u, 4000u, 4095u, 8704u, 32768u}) EXPECT_FALSE(is_trial_ram_mb(ram)) << ram;
+  for (const std::uint32_t ram : {0u, 512u, 1000u, 4000u, 4095u, 8704u, 32768u})
+    EXPECT_FALSE(is_trial_ram_mb(ram)) << ram;
 }
 
 TEST(WriteSettingsFile, ExactBytesAndNoTemporaryLeft) {

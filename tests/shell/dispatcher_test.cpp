@@ -33,7 +33,7 @@ ordered_json as_json(const std::optional<T>& value) {
 template <class Decoder>
 CommandEntry echo(std::string name, CommandRuns runs, Decoder decoder) {
   return CommandEntry{std::move(name), runs, true, std::nullopt,
-                     with_arguments([](const auto& value) -> CommandResult { return as_json(value); }, decoder)};
+                      with_arguments([](const auto& value) -> CommandResult { return as_json(value); }, decoder)};
 }
 
 CommandTable decoding_table(CommandRuns runs) {
@@ -43,13 +43,11 @@ CommandTable decoding_table(CommandRuns runs) {
   entries.push_back(echo("t_string", runs, arg::string("v")));
   entries.push_back(echo("t_opt_bool", runs, arg::optional_boolean("v")));
   entries.push_back(echo("t_opt_string", runs, arg::optional_string("v")));
-  entries.push_back(CommandEntry{
-      "t_order", runs, true, std::nullopt,
-      with_arguments(
-          [](const webshell::AppHandle& app, const std::string&, std::uint32_t, std::optional<bool>) -> CommandResult {
-            return ordered_json(app.identifier);
-          },
-          arg::app, arg::string("session"), arg::u32("ramMb"), arg::optional_boolean("fail"))});
+  entries.push_back(
+      CommandEntry{"t_order", runs, true, std::nullopt,
+                   with_arguments([](const webshell::AppHandle& app, const std::string&, std::uint32_t,
+                                     std::optional<bool>) -> CommandResult { return ordered_json(app.identifier); },
+                                  arg::app, arg::string("session"), arg::u32("ramMb"), arg::optional_boolean("fail"))});
   return CommandTable(std::move(entries));
 }
 
@@ -77,19 +75,24 @@ std::vector<DecodeCase> decode_cases() {
       {"bool good", "t_bool", json{{"v", true}}, "ok true"},
       {"u32 absent", "t_u32", absent, missing("t_u32")},
       {"u32 null", "t_u32", json{{"v", nullptr}}, invalid("t_u32", "invalid type: null, expected u32")},
-      {"u32 given a string", "t_u32", json{{"v", "4096"}}, invalid("t_u32", "invalid type: string \"4096\", expected u32")},
+      {"u32 given a string", "t_u32", json{{"v", "4096"}},
+       invalid("t_u32", "invalid type: string \"4096\", expected u32")},
       {"u32 given a fraction", "t_u32", json{{"v", 4096.5}},
        invalid("t_u32", "invalid type: floating point `4096.5`, expected u32")},
-      {"u32 given a negative", "t_u32", json{{"v", -512}}, invalid("t_u32", "invalid value: integer `-512`, expected u32")},
+      {"u32 given a negative", "t_u32", json{{"v", -512}},
+       invalid("t_u32", "invalid value: integer `-512`, expected u32")},
       {"u32 above the range", "t_u32", json{{"v", 4294967296ull}},
        invalid("t_u32", "invalid value: integer `4294967296`, expected u32")},
-      {"u32 given a boolean", "t_u32", json{{"v", true}}, invalid("t_u32", "invalid type: boolean `true`, expected u32")},
+      {"u32 given a boolean", "t_u32", json{{"v", true}},
+       invalid("t_u32", "invalid type: boolean `true`, expected u32")},
       {"u32 zero", "t_u32", json{{"v", 0}}, "ok 0"},
       {"u32 maximum", "t_u32", json{{"v", 4294967295ull}}, "ok 4294967295"},
       {"string absent", "t_string", absent, missing("t_string")},
       {"string null", "t_string", json{{"v", nullptr}}, invalid("t_string", "invalid type: null, expected a string")},
-      {"string given a number", "t_string", json{{"v", 5}}, invalid("t_string", "invalid type: integer `5`, expected a string")},
-      {"string given an object", "t_string", json{{"v", json::object()}}, invalid("t_string", "invalid type: map, expected a string")},
+      {"string given a number", "t_string", json{{"v", 5}},
+       invalid("t_string", "invalid type: integer `5`, expected a string")},
+      {"string given an object", "t_string", json{{"v", json::object()}},
+       invalid("t_string", "invalid type: map, expected a string")},
       {"string good", "t_string", json{{"v", "s"}}, "ok \"s\""},
       {"optional bool absent", "t_opt_bool", absent, "ok null"},
       {"optional bool null", "t_opt_bool", json{{"v", nullptr}}, "ok null"},
@@ -109,8 +112,10 @@ std::vector<DecodeCase> decode_cases() {
       {"bytes payload", "t_bool", webshell::Bytes{1, 2, 3},
        invalid("t_bool", "command t_bool expected a value for key v but the IPC call used a bytes payload")},
       {"bytes payload, optional", "t_opt_string", webshell::Bytes{},
-       invalid("t_opt_string", "command t_opt_string expected a value for key v but the IPC call used a bytes payload")},
-      {"app key ignored, all good", "t_order", json{{"app", 5}, {"session", "s"}, {"ramMb", 1}}, "ok \"net.example.test\""},
+       invalid("t_opt_string",
+               "command t_opt_string expected a value for key v but the IPC call used a bytes payload")},
+      {"app key ignored, all good", "t_order", json{{"app", 5}, {"session", "s"}, {"ramMb", 1}},
+       "ok \"net.example.test\""},
       {"first failure wins", "t_order", json{{"ramMb", "x"}, {"fail", "x"}},
        "err invalid args `session` for command `t_order`: command t_order missing required key session"},
       {"later argument fails after good ones", "t_order", json{{"session", "s"}, {"ramMb", 1}, {"fail", 3}},
@@ -184,20 +189,20 @@ TEST(Dispatcher, TwoSlowSpawnedCallsRunAtTheSameTime) {
   std::condition_variable changed;
   int inside = 0;
   std::vector<std::pair<Clock::time_point, Clock::time_point>> spans;
-  CommandTable table({CommandEntry{"t_slow", CommandRuns::blocking_pool, true, std::nullopt,
-                                  [&](const CommandCall&) -> CommandResult {
-                                    const auto start = Clock::now();
-                                    std::unique_lock lock(mutex);
-                                    ++inside;
-                                    changed.notify_all();
-                                    // Waits (bounded) for the other call, then stays a little.
-                                    changed.wait_for(lock, 5s, [&] { return inside >= 2; });
-                                    lock.unlock();
-                                    std::this_thread::sleep_for(50ms);
-                                    lock.lock();
-                                    spans.emplace_back(start, Clock::now());
-                                    return ordered_json(static_cast<int>(spans.size()));
-                                  }}});
+  CommandTable table(
+      {CommandEntry{"t_slow", CommandRuns::blocking_pool, true, std::nullopt, [&](const CommandCall&) -> CommandResult {
+                      const auto start = Clock::now();
+                      std::unique_lock lock(mutex);
+                      ++inside;
+                      changed.notify_all();
+                      // Waits (bounded) for the other call, then stays a little.
+                      changed.wait_for(lock, 5s, [&] { return inside >= 2; });
+                      lock.unlock();
+                      std::this_thread::sleep_for(50ms);
+                      lock.lock();
+                      spans.emplace_back(start, Clock::now());
+                      return ordered_json(static_cast<int>(spans.size()));
+                    }}});
   BlockingPool pool;
   const Dispatcher dispatcher(table, pool);
   auto first = std::make_shared<AnswerLog>();
@@ -225,7 +230,7 @@ TEST(Dispatcher, ThrowingBodiesStillAnswerOnce) {
       CommandEntry{"t_throw_pool_own_text", CommandRuns::blocking_pool, true, std::string("own text"), throws},
       CommandEntry{"t_throw_here", CommandRuns::in_place, true, std::nullopt, throws},
       CommandEntry{"t_error", CommandRuns::blocking_pool, true, std::string("own text"),
-                  [](const CommandCall&) -> CommandResult { return std::unexpected(std::string("runtime_busy")); }},
+                   [](const CommandCall&) -> CommandResult { return std::unexpected(std::string("runtime_busy")); }},
   });
   BlockingPool pool;
   const Dispatcher dispatcher(table, pool);
@@ -258,10 +263,10 @@ TEST(Dispatcher, ThrowingBodiesStillAnswerOnce) {
 TEST(Dispatcher, CommandThatReadsNothingGetsNoArguments) {
   std::promise<json> seen;
   CommandTable table({CommandEntry{"t_stop", CommandRuns::blocking_pool, false, std::nullopt,
-                                  [&](const CommandCall& call) -> CommandResult {
-                                    seen.set_value(std::get<json>(*call.payload));
-                                    return ordered_json(nullptr);
-                                  }}});
+                                   [&](const CommandCall& call) -> CommandResult {
+                                     seen.set_value(std::get<json>(*call.payload));
+                                     return ordered_json(nullptr);
+                                   }}});
   BlockingPool pool;
   const Dispatcher dispatcher(table, pool);
   auto log = std::make_shared<AnswerLog>();
@@ -277,13 +282,13 @@ TEST(Dispatcher, CallsQueuedAtPoolShutdownAreRejected) {
   auto released = release.get_future().share();
   std::promise<void> started;
   CommandTable table({CommandEntry{"t_block", CommandRuns::blocking_pool, true, std::nullopt,
-                                  [&](const CommandCall&) -> CommandResult {
-                                    started.set_value();
-                                    released.wait();
-                                    return ordered_json(1);
-                                  }},
+                                   [&](const CommandCall&) -> CommandResult {
+                                     started.set_value();
+                                     released.wait();
+                                     return ordered_json(1);
+                                   }},
                       CommandEntry{"t_quick", CommandRuns::blocking_pool, true, std::nullopt,
-                                  [](const CommandCall&) -> CommandResult { return ordered_json(2); }}});
+                                   [](const CommandCall&) -> CommandResult { return ordered_json(2); }}});
   auto blocked = std::make_shared<AnswerLog>();
   auto queued = std::make_shared<AnswerLog>();
   {

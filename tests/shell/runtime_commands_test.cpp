@@ -109,8 +109,7 @@ TEST(RuntimeCommands, StatusPrepareAndRamAnswerTheStatusRecord) {
 TEST(RuntimeCommands, TheTestInstallerAlwaysRefusesAndFreesTheFlag) {
   vesk::testing::TempTree tree;
   for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(call("runtime_install", json::object(), tree.root()),
-              "err Testovací instalátor je určen pro macOS ARM64")
+    EXPECT_EQ(call("runtime_install", json::object(), tree.root()), "err Testovací instalátor je určen pro macOS ARM64")
         << "round " << round;
   }
   auto progress = answer_json(call("runtime_install_progress", json::object(), tree.root()));

@@ -15,9 +15,9 @@
 
 #include "common/base64.hpp"
 #include "platform/process.hpp"
-#include "shell/app_run.hpp"
 #include "routines/runtime_busy.hpp"
 #include "routines/runtime_lock.hpp"
+#include "shell/app_run.hpp"
 #include "shell/vesk_update.hpp"
 #include "support/tls_server.hpp"
 #include "support/tls_test_transport.hpp"
@@ -99,8 +99,9 @@ class UpdateTest : public ::testing::Test {
   std::string sign(const std::string& bytes, const KeyPair& key, const std::string& trusted_comment, bool legacy) {
     const fs::path file = root_ / "to-sign.bin";
     std::ofstream(file, std::ios::binary) << bytes;
-    std::vector<std::string> args = {"-S", "-s", key.secret_file.string(), "-m", file.string(),
-                                     "-x", (root_ / "to-sign.minisig").string(), "-t", trusted_comment};
+    std::vector<std::string> args = {
+        "-S", "-s",           key.secret_file.string(), "-m", file.string(), "-x", (root_ / "to-sign.minisig").string(),
+        "-t", trusted_comment};
     if (legacy) args.push_back("-l");
     EXPECT_EQ(run_tool("/usr/bin/minisign", args, root_), 0);
     return read_text(root_ / "to-sign.minisig");
@@ -138,7 +139,8 @@ class UpdateTest : public ::testing::Test {
     environment.settings.require_signed_version = require_signed_version;
     environment.current_version = "0.1.60";
     environment.request_timeout = std::chrono::milliseconds(5000);
-    environment.test_transport = testing::TestTransportMaker::make({update_host, "github.com"}, server_->port(), ca_.get());
+    environment.test_transport = testing::TestTransportMaker::make({update_host, "github.com"}, server_->port(),
+                                                                   ca_.get());
     environment.temp_root = root_ / "tmp";
     environment.exit_process = [this] { exited_ = true; };
     set_updater_environment(std::move(environment));
@@ -186,7 +188,7 @@ TEST_F(UpdateTest, CheckAnswersTheOfferedVersionOnlyWhenItIsNewer) {
     std::optional<std::string> answer;
   };
   const Case cases[] = {
-      {"0.1.61", "0.1.61"}, {"0.2.0", "0.2.0"},         {"1.0.0-beta.1", "1.0.0-beta.1"},
+      {"0.1.61", "0.1.61"},     {"0.2.0", "0.2.0"},       {"1.0.0-beta.1", "1.0.0-beta.1"},
       {"0.1.60", std::nullopt}, {"0.1.59", std::nullopt}, {"0.1.60-rc.1", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -206,13 +208,15 @@ TEST_F(UpdateTest, CheckFailsWithTheUpdatersText) {
   ASSERT_FALSE(bad_version);
   EXPECT_EQ(bad_version.error(), "the update manifest's version is not a semantic version: x");
   server_->route(manifest_path, [](const ServerRequest&) {
-    return ServerResponse::text(200, R"({"version":"0.1.61","platforms":{"windows-x86_64":{"url":"https://a/","signature":"x"}}})");
+    return ServerResponse::text(
+        200, R"({"version":"0.1.61","platforms":{"windows-x86_64":{"url":"https://a/","signature":"x"}}})");
   });
   auto no_platform = check_vesk_update(app());
   ASSERT_FALSE(no_platform);
   EXPECT_EQ(no_platform.error(), "the platform `linux-x86_64` was not found in the response `platforms` object");
-  server_->route(manifest_path,
-                 [](const ServerRequest&) { return ServerResponse::text(200, R"({"version":"0.1.61","version":"9.9.9"})"); });
+  server_->route(manifest_path, [](const ServerRequest&) {
+    return ServerResponse::text(200, R"({"version":"0.1.61","version":"9.9.9"})");
+  });
   auto repeated = check_vesk_update(app());
   ASSERT_FALSE(repeated);
   EXPECT_TRUE(repeated.error().starts_with("the update manifest is not valid JSON: ")) << repeated.error();
@@ -266,10 +270,10 @@ TEST_F(UpdateTest, RefusedUpdatesAreNeverStarted) {
     return text.replace(at, 14, "version:0.1.99");
   };
   const Case cases[] = {
-      {"tampered file", [&] { return sign(installer_, key_, comment_for("0.1.61"), false); },
-       installer_ + "rm -rf /\n", "Invalid signature"},
-      {"tampered file, legacy", [&] { return sign(installer_, key_, comment_for("0.1.61"), true); },
-       installer_ + "#\n", "Invalid signature"},
+      {"tampered file", [&] { return sign(installer_, key_, comment_for("0.1.61"), false); }, installer_ + "rm -rf /\n",
+       "Invalid signature"},
+      {"tampered file, legacy", [&] { return sign(installer_, key_, comment_for("0.1.61"), true); }, installer_ + "#\n",
+       "Invalid signature"},
       {"wrong key id", [&] { return sign(installer_, other_key_, comment_for("0.1.61"), false); }, installer_, ""},
       {"tampered trusted comment", tampered_comment, installer_, "Invalid trusted comment signature"},
       {"no signed version", [&] { return sign(installer_, key_, "timestamp:1767000000\tfile:x", false); }, installer_,
@@ -417,8 +421,8 @@ TEST_F(UpdateTest, TheDispatcherEntriesDecodeTheirArgumentsAndAnswer) {
 }
 
 TEST(UpdaterSettings, TheConfiguredSettingsAreUsable) {
-  webshell::AppContext context = build_app_context(webshell::AssetTable(std::span<const webshell::EmbeddedAsset>(
-      std::array{webshell::EmbeddedAsset{"/index.html", {}}})));
+  webshell::AppContext context = build_app_context(webshell::AssetTable(
+      std::span<const webshell::EmbeddedAsset>(std::array{webshell::EmbeddedAsset{"/index.html", {}}})));
   auto settings = updater_settings_from_json(context.config.plugin_settings.at("updater"));
   ASSERT_TRUE(settings) << settings.error();
   ASSERT_EQ(settings->endpoints.size(), 1u);

@@ -18,8 +18,9 @@ class TestCa {
  public:
   // dns_names go into the leaf's subjectAltName as DNS entries, ip_addresses as
   // IP entries (dotted IPv4 or IPv6 text).
-  [[nodiscard]] static std::expected<TestCa, std::string> create(
-      const std::vector<std::string>& dns_names, const std::vector<std::string>& ip_addresses = {"127.0.0.1"});
+  [[nodiscard]] static std::expected<TestCa, std::string> create(const std::vector<std::string>& dns_names,
+                                                                 const std::vector<std::string>& ip_addresses = {
+                                                                     "127.0.0.1"});
 
   // The names every loopback test needs: the download hosts, localhost, a few
   // off-list names for refusal tests ("evil.example", "sub.github.com").

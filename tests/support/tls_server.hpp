@@ -52,9 +52,9 @@ struct ServerRequest {
   std::string host;    // the Host header ("" when absent)
   HeaderList headers;  // in arrival order, names as sent
   std::string body;
-  std::thread::id thread;                       // connection thread that served it
-  std::size_t connection = 0;                   // 1-based number of the connection it came on
-  std::chrono::steady_clock::time_point at;     // when its head was complete
+  std::thread::id thread;                    // connection thread that served it
+  std::size_t connection = 0;                // 1-based number of the connection it came on
+  std::chrono::steady_clock::time_point at;  // when its head was complete
 
   // First header of that name (ASCII case-insensitive), if any.
   std::optional<std::string> header(std::string_view name) const;
@@ -77,7 +77,7 @@ struct ServerResponse {
   std::chrono::milliseconds stall_for{0};
   std::optional<std::size_t> close_after_bytes;  // truncate: close after this many body bytes
   bool close_connection = false;                 // close after this answer (sends Connection: close)
-  std::size_t write_piece = 16 * 1024;            // body bytes per write
+  std::size_t write_piece = 16 * 1024;           // body bytes per write
 
   static ServerResponse text(int status, std::string body, std::string content_type = "application/json");
   static ServerResponse redirect(int status, std::string location);

@@ -8,7 +8,8 @@ namespace vesk::webshell {
 namespace {
 
 TEST(BridgeProtocol, DecodesJsonAndByteMessagesFromTheBridge) {
-  auto json = parse_bridge_message(R"({"token":"t0","name":"runtime_status","kind":"json","payload":"{\"a\":[1]}"})", "t0");
+  auto json = parse_bridge_message(R"({"token":"t0","name":"runtime_status","kind":"json","payload":"{\"a\":[1]}"})",
+                                   "t0");
   ASSERT_TRUE(json) << json.error();
   EXPECT_EQ(json->name, "runtime_status");
   EXPECT_EQ(std::get<nlohmann::json>(json->payload), nlohmann::json::parse(R"({"a":[1]})"));
@@ -25,8 +26,10 @@ TEST(BridgeProtocol, RefusesMessagesWithoutTheTokenOrMalformed) {
   };
   const Case cases[] = {
       {"no token", R"({"name":"x","kind":"json","payload":"{}"})", "bridge message from an unknown sender"},
-      {"wrong token", R"({"token":"t1","name":"x","kind":"json","payload":"{}"})", "bridge message from an unknown sender"},
-      {"empty token", R"({"token":"","name":"x","kind":"json","payload":"{}"})", "bridge message from an unknown sender"},
+      {"wrong token", R"({"token":"t1","name":"x","kind":"json","payload":"{}"})",
+       "bridge message from an unknown sender"},
+      {"empty token", R"({"token":"","name":"x","kind":"json","payload":"{}"})",
+       "bridge message from an unknown sender"},
       {"not json", "hello", "malformed bridge message"},
       {"not an object", "[1]", "malformed bridge message"},
       {"no name", R"({"token":"t0","kind":"json","payload":"{}"})", "malformed bridge message"},

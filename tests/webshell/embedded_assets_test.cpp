@@ -45,8 +45,8 @@ TEST(EmbeddedAssets, EveryFileOfTheFolderDecompressesByteIdentical) {
 
 TEST(EmbeddedAssets, LookupFindsOnlyExactPaths) {
   const AssetTable& table = testing::fixture_interface();
-  for (const char* missing : {"", "/", "index.html", "/INDEX.HTML", "/index.htm", "/index.html/", "/assets",
-                              "/assets/", "/missing.js", "/assets/../index.html"})
+  for (const char* missing : {"", "/", "index.html", "/INDEX.HTML", "/index.htm", "/index.html/", "/assets", "/assets/",
+                              "/missing.js", "/assets/../index.html"})
     EXPECT_EQ(table.find(missing), nullptr) << missing;
   ASSERT_NE(table.find("/index.html"), nullptr);
   EXPECT_EQ(table.find("/index.html")->path, "/index.html");

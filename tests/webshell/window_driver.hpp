@@ -22,9 +22,9 @@ struct LoopbackAnswer {
   int status = 0;
   std::string body;
 };
-[[nodiscard]] std::expected<LoopbackAnswer, std::string> loopback_request(std::uint16_t port, std::string_view method,
-                                                                          std::string_view path, std::string_view body,
-                                                                          std::chrono::milliseconds timeout = std::chrono::seconds(120));
+[[nodiscard]] std::expected<LoopbackAnswer, std::string> loopback_request(
+    std::uint16_t port, std::string_view method, std::string_view path, std::string_view body,
+    std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 // An X server of its own for the duration of a test.
 class XvfbDisplay {
@@ -48,9 +48,9 @@ class WebDriver {
   [[nodiscard]] static std::expected<std::unique_ptr<WebDriver>, std::string> start(std::vector<std::string> env);
   ~WebDriver();
   // Starts `binary` with `args` under automation and opens a session on its window.
-  [[nodiscard]] std::expected<std::unique_ptr<WebDriverSession>, std::string> open(const std::string& binary,
-                                                                                   std::vector<std::string> args,
-                                                                                   std::chrono::milliseconds timeout = std::chrono::seconds(120));
+  [[nodiscard]] std::expected<std::unique_ptr<WebDriverSession>, std::string> open(
+      const std::string& binary, std::vector<std::string> args,
+      std::chrono::milliseconds timeout = std::chrono::seconds(120));
   std::uint16_t port() const { return port_; }
 
  private:

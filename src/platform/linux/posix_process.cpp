@@ -43,10 +43,10 @@ class PosixProcess final : public Process {
     if (!reaped_ && !detached_) (void)try_wait();
   }
 
-  std::uint32_t pid() const override { return static_cast<std::uint32_t>(pid_); }
-  int stdin_fd() const override { return in_; }
-  int stdout_fd() const override { return out_; }
-  int stderr_fd() const override { return err_; }
+  [[nodiscard]] std::uint32_t pid() const override { return static_cast<std::uint32_t>(pid_); }
+  [[nodiscard]] int stdin_fd() const override { return in_; }
+  [[nodiscard]] int stdout_fd() const override { return out_; }
+  [[nodiscard]] int stderr_fd() const override { return err_; }
   int take_stdin() override { return std::exchange(in_, -1); }
   int take_stdout() override { return std::exchange(out_, -1); }
   int take_stderr() override { return std::exchange(err_, -1); }
@@ -155,10 +155,12 @@ std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const Pro
   argv_text.push_back(program);
   argv_text.insert(argv_text.end(), process_spec.args.begin(), process_spec.args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_text.size() + 1);
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> env_text = process_spec.env;
   std::vector<char*> envp;
+  envp.reserve(env_text.size() + 1);
   for (std::string& entry : env_text) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
@@ -179,15 +181,18 @@ std::expected<std::unique_ptr<Process>, std::error_code> spawn_process(const Pro
 
 std::expected<std::unique_ptr<Process>, std::string> start_process(const ProcessSpec& process_spec) {
   auto started = spawn_process(process_spec);
-  if (!started) return std::unexpected("cannot start " + process_spec.program.string() + ": " + os_error_text(started.error().value()));
+  if (!started)
+    return std::unexpected("cannot start " + process_spec.program.string() + ": " +
+                           os_error_text(started.error().value()));
   return std::move(*started);
 }
 
 std::vector<std::string> kept_environment() { return kept_environment(process_env); }
 
 std::vector<std::string> kept_environment(const EnvLookup& env) {
-  static constexpr std::array<const char*, 9> names = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
-                                                        "HOME", "LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"};
+  static constexpr std::array<const char*, 9> names = {
+      "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "HOME",
+      "LANG",    "LC_ALL",          "LC_CTYPE",   "LC_MESSAGES"};
   std::vector<std::string> kept;
   for (const char* name : names)
     if (std::optional<std::string> value = env(name)) kept.push_back(std::string(name) + "=" + *value);

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   if (protocols)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, wm_protocols, XCB_ATOM_ATOM, 32, 1, &wm_delete);
   if (set_pid)
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, intern(connection, "_NET_WM_PID"),
-                        XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, intern(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                        32, 1, &pid);
   if (wm_state) {
     const xcb_atom_t wm_state_atom = intern(connection, "WM_STATE");
     const std::uint32_t value[2] = {*wm_state, XCB_WINDOW_NONE};  // state, icon window

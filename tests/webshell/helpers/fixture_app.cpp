@@ -17,7 +17,6 @@
 #include "shell/app_run.hpp"
 #include "shell/dispatcher.hpp"
 
-
 namespace {
 
 bool test_command(vesk::webshell::Invocation& call) {
