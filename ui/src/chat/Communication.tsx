@@ -42,7 +42,7 @@ import {
   isSuccessStatus,
   sendFailureText,
 } from "./chatLogic";
-import { PushChannel } from "./poll";
+import { PushChannel } from "./pushChannel";
 import { useChatAvatars } from "./useChatAvatars";
 
 type Connection = "loading" | "live" | "offline";

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ChannelReader, PushChannel, startSkippingPoll } from "./poll";
+import { PushChannel } from "./pushChannel";
 import { runShared } from "./useChatAvatars";
 
 beforeEach(() => {
@@ -7,88 +7,6 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.useRealTimers();
-});
-
-function deferred<T = void>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((ok, fail) => {
-    resolve = ok;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
-
-describe("skipping poll", () => {
-  it("ticks at once and every interval, skipping ticks while one runs, until stopped", async () => {
-    const gates: ReturnType<typeof deferred<void>>[] = [];
-    const tick = vi.fn(() => {
-      const gate = deferred<void>();
-      gates.push(gate);
-      return gate.promise;
-    });
-    const stop = startSkippingPoll(tick, 2_000);
-    expect(tick).toHaveBeenCalledTimes(1);
-    await vi.advanceTimersByTimeAsync(4_000);
-    expect(tick).toHaveBeenCalledTimes(1);
-    gates[0].resolve();
-    await vi.advanceTimersByTimeAsync(2_000);
-    expect(tick).toHaveBeenCalledTimes(2);
-    gates[1].reject(new Error("offline"));
-    await vi.advanceTimersByTimeAsync(2_000);
-    expect(tick).toHaveBeenCalledTimes(3);
-    gates[2].resolve();
-    stop();
-    await vi.advanceTimersByTimeAsync(10_000);
-    expect(tick).toHaveBeenCalledTimes(3);
-  });
-});
-
-describe("channel reader", () => {
-  it("skips a plain read while one runs; a forced read cancels it and only its answer lands", async () => {
-    const loads: { signal: AbortSignal; gate: ReturnType<typeof deferred<string>> }[] = [];
-    const success = vi.fn();
-    const failure = vi.fn();
-    const reader = new ChannelReader<string>(
-      (signal) => {
-        const gate = deferred<string>();
-        loads.push({ signal, gate });
-        return gate.promise;
-      },
-      { success, failure },
-    );
-    const first = reader.read();
-    void reader.read();
-    expect(loads).toHaveLength(1);
-    const forced = reader.read(true);
-    expect(loads).toHaveLength(2);
-    expect(loads[0].signal.aborted).toBe(true);
-    loads[0].gate.reject(new DOMException("aborted", "AbortError"));
-    await first;
-    expect(failure).not.toHaveBeenCalled();
-    loads[1].gate.resolve("fresh");
-    await forced;
-    expect(success).toHaveBeenCalledWith("fresh");
-    // The slot is free again.
-    void reader.read();
-    expect(loads).toHaveLength(3);
-    loads[2].gate.reject(new Error("API 500"));
-    await vi.runAllTimersAsync();
-    expect(failure).toHaveBeenCalledTimes(1);
-  });
-
-  it("drops answers that arrive after close", async () => {
-    const gate = deferred<string>();
-    const success = vi.fn();
-    const reader = new ChannelReader<string>(() => gate.promise, { success, failure: vi.fn() });
-    const read = reader.read();
-    reader.close();
-    gate.resolve("late");
-    await read;
-    expect(success).not.toHaveBeenCalled();
-    await reader.read();
-    expect(success).not.toHaveBeenCalled();
-  });
 });
 
 class FakeSocket {
