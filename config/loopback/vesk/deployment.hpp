@@ -5,11 +5,11 @@
 // environment either. The suite's first step checks the fixture pins against the universe it
 // serves (tests/e2e/fixture/universe.mjs).
 
-#include <array>
 #include <string_view>
 
 #include "vesk/game_sources.hpp"
 #include "vesk/loopback_material.hpp"
+#include "vesk/pack_policy.hpp"
 
 namespace vesk::deployment {
 
@@ -33,38 +33,4 @@ inline constexpr std::string_view game_server_address = "play.poltaru.invalid:25
 // The test launch-document key made when the build folder was configured (the stand-in signs
 // with its secret half).
 inline constexpr std::string_view launch_document_key = loopback::launch_document_key;
-// SHA-256 of mods/poltaru-world-map-0.1.5.jar of the installed POLTARU 26.3 profile. PLACEHOLDER.
-inline constexpr std::string_view world_map_jar_sha256 =
-    "0000000000000000000000000000000000000000000000000000000000000000";
-
-// Managed mod pack. The public mod host's file CDN: the only source of third-party mods.
-inline constexpr std::string_view mod_cdn_host = "cdn.modrinth.com";
-
-// The maker's own jars with the SHA-256 of each approved build (lower case, distinct, none of them
-// blocked). PLACEHOLDER digests until the maker fixes them with those builds.
-struct PinnedJar {
-  std::string_view file_name;
-  std::string_view sha256;
-};
-inline constexpr std::array<PinnedJar, 8> maker_jar_pins = {{
-    {"poltaru-client-0.1.0.jar", "0000000000000000000000000000000000000000000000000000000000000001"},
-    {"poltaru-world-map-0.1.5.jar", "0000000000000000000000000000000000000000000000000000000000000002"},
-    {"poltaru-world-map-0.1.6.jar", "0000000000000000000000000000000000000000000000000000000000000003"},
-    {"poltaru-world-map-0.1.7.jar", "0000000000000000000000000000000000000000000000000000000000000004"},
-    {"poltaru-world-map-0.1.8.jar", "0000000000000000000000000000000000000000000000000000000000000005"},
-    {"poltaru-world-map-0.1.9.jar", "0000000000000000000000000000000000000000000000000000000000000006"},
-    {"poltaru-world-map-0.1.14.jar", "0000000000000000000000000000000000000000000000000000000000000007"},
-    {"poltaru-legacy-items-0.1.0.jar", "0000000000000000000000000000000000000000000000000000000000000008"},
-}};
-
-// SHA-256 (lower case) of files that are never installed, in any pack. PLACEHOLDER values until the
-// maker supplies the list.
-inline constexpr std::array<std::string_view, 5> blocked_content_sha256 = {
-    "00000000000000000000000000000000000000000000000000000000000000b1",
-    "00000000000000000000000000000000000000000000000000000000000000b2",
-    "00000000000000000000000000000000000000000000000000000000000000b3",
-    "00000000000000000000000000000000000000000000000000000000000000b4",
-    "00000000000000000000000000000000000000000000000000000000000000b5",
-};
-
 }  // namespace vesk::deployment
