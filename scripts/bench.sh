@@ -16,7 +16,8 @@ for p in aria2 curl openssl; do
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "$p" </dev/null
   fi
 done
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_BENCH=ON >/dev/null
+# The window benchmark drives the program through WebKitWebDriver: a build configured for tests.
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_BENCH=ON -DVESK_TEST_AUTOMATION=ON >/dev/null
 cmake --build build-bench --target install_bench commit_bench
 ./build-bench/bench/commit/commit_bench
 ./build-bench/bench/install/install_bench

@@ -13,13 +13,16 @@ layers=(common platform routines install runtime webshell shell app)
 #  - app_identity: the program's name, version and user agent, stamped on requests and windows: routines and up.
 #  - deployment: the Core API origin, download hosts and pins: the code that reaches those hosts (routines,
 #    install, runtime) and the session, which files the player's sign-in under the Core API origin (shell).
-#  - deployment_transport: how downloads reach their hosts (and which deployment this build is): the HTTP client
-#    (routines) and the application shell, which names a build that is not production in its title.
+#  - deployment_origin: which deployment this build is and its Core API origin (included through deployment):
+#    the same layers as deployment; the application shell names a build that is not production at start.
+#  - deployment_transport: how downloads reach their hosts: the HTTP client (routines) and the application
+#    shell, which says at start where a build that is not production downloads from.
 #  - window, permissions, plugins, updater: the main window, what its pages may call, and its plugins:
 #    the window shell (webshell) and the application shell that sets it up (shell).
 declare -A config_owners=(
   [app_identity.hpp]="routines install runtime webshell shell app"
   [deployment.hpp]="routines install runtime shell"
+  [deployment_origin.hpp]="routines install runtime shell"
   [deployment_transport.hpp]="routines shell"
   [window.hpp]="webshell shell"
   [permissions.hpp]="webshell shell"

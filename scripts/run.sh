@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds what the window needs and opens it: the interface (ui/dist, embedded in the program) and
-# the program alone, in build-run/ without the tests. Work is skipped when nothing changed since
+# Builds what the window needs and opens it: the stand-in deployment (-DVESK_DEPLOYMENT=standin:
+# the production values, but the Core API is the local stand-in; it says so at start), its
+# interface (build-run/ui-dist, made for that origin and embedded) and the program alone, in
+# build-run/ without the tests. Work is skipped when nothing changed since
 # the last run: npm ci only when a lock file changed, the interface rebuilt only when its sources
 # changed, and Ninja rebuilds only what changed. Starts the local stand-in Core API on
 # 127.0.0.1:3000 when nothing listens there yet. Without a display it runs under a private Xvfb.
@@ -9,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 out=build-run
+dist=$out/ui-dist
+standin_origin=http://127.0.0.1:3000
 mkdir -p "$out"
 
 # npm ci in the folder $1 when its lock file differs from the one last installed there.
@@ -29,8 +33,8 @@ interface_sources_digest() {
       ../config/interface.env -type f -print0 | sort -z | xargs -0 sha256sum) | sha256sum | cut -d' ' -f1
 }
 interface_build_digest() {
-  [ -f ui/dist/index.html ] || return 0
-  (cd ui/dist && find . -type f -print0 | sort -z | xargs -0 sha256sum) | sha256sum | cut -d' ' -f1
+  [ -f "$dist/index.html" ] || return 0
+  (cd "$dist" && find . -type f -print0 | sort -z | xargs -0 sha256sum) | sha256sum | cut -d' ' -f1
 }
 
 npm_modules tests/standin
@@ -38,15 +42,17 @@ if [ -f ui/package.json ]; then
   npm_modules ui
   stamp=$out/interface.stamp
   if [ "$(cat "$stamp" 2>/dev/null)" != "$(interface_sources_digest) $(interface_build_digest)" ]; then
-    (cd ui && npm run build </dev/null)
+    (cd ui && VITE_CORE_API_ORIGIN=$standin_origin npx vite build --logLevel warn --outDir "../$dist" \
+      --emptyOutDir </dev/null)
     echo "$(interface_sources_digest) $(interface_build_digest)" >"$stamp"
   fi
 fi
 
-if [ ! -f "$out/build.ninja" ]; then
+if [ ! -f "$out/build.ninja" ] || ! grep -qx 'VESK_DEPLOYMENT:STRING=standin' "$out/CMakeCache.txt"; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+  cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_TESTS=OFF -DVESK_DEPLOYMENT=standin \
+    -DVESK_UI_DIST="$PWD/$dist" "${launcher[@]}" >/dev/null
 fi
 cmake --build "$out" --target PoltaruVesk -j "$(nproc)"
 

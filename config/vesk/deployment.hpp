@@ -4,14 +4,11 @@
 
 #include <string_view>
 
+#include "vesk/deployment_origin.hpp"
 #include "vesk/game_sources.hpp"
 #include "vesk/pack_policy.hpp"
 
 namespace vesk::deployment {
-
-// Origin of the Core API as the native side sees it. Empty means the local
-// fallback "http://127.0.0.1:3000" (the stand-in Core API during development).
-inline constexpr std::string_view core_api_origin = "";
 
 // SHA-1 of the approved 26.3 version document (also its download path segment). PLACEHOLDER.
 inline constexpr std::string_view version_document_sha1 = "0000000000000000000000000000000000000000";

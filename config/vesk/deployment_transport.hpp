@@ -8,7 +8,6 @@
 
 namespace vesk::deployment {
 
-inline constexpr std::string_view name = "production";
 // libcurl connect-to entries "HOST:443:CONNECT-HOST:CONNECT-PORT"; none in production.
 inline constexpr std::array<std::string_view, 0> connect_to = {};
 // CA file trusted instead of the system store; empty in production.

@@ -16,11 +16,10 @@
 
 #include "common/os_error_text.hpp"
 #include "runtime/session_commands.hpp"
+#include "shell/deployment_notice.hpp"
 #include "shell/dispatcher.hpp"
 #include "shell/vesk_update.hpp"
 #include "vesk/app_identity.hpp"
-#include "vesk/deployment.hpp"
-#include "vesk/deployment_transport.hpp"
 #include "vesk/permissions.hpp"
 #include "vesk/plugins.hpp"
 #include "vesk/updater.hpp"
@@ -83,8 +82,6 @@ webshell::AppContext build_context_on_thread(const webshell::AssetTable& assets,
   }
   return std::move(*job.result);
 }
-
-bool is_production_deployment() { return deployment::name == "production"; }
 
 // Any other deployment says so in the title, so a test build is never mistaken for the product.
 std::string main_window_title() {
@@ -163,11 +160,7 @@ void on_run_event(const webshell::AppHandle&, const webshell::RunEvent& event) {
 void run_with(std::span<char* const> args, RunParts parts) {
   // A peer that closes a pipe or socket gives an error on the write, never a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  if (!is_production_deployment()) {
-    std::fprintf(stderr, "%s: %s build (tests only): Core API %s, downloads from loopback\n",
-                 std::string(app::product_name).c_str(), std::string(deployment::name).c_str(),
-                 std::string(deployment::core_api_origin).c_str());
-  }
+  if (const std::string notice = deployment_notice(); !notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
   webshell::AppBuilder builder;
   webshell::CommandHandler handler = std::move(parts.handler);
   if (!handler) handler = [](webshell::Invocation& call) { return dispatch_invoke(call); };
@@ -179,7 +172,7 @@ void run_with(std::span<char* const> args, RunParts parts) {
   // The path commands are part of the shell's core, not a registered plugin.
   builder.plugin(std::make_unique<webshell::PathPlugin>());
   builder.setup([](const webshell::AppHandle&) -> std::expected<void, std::string> { return {}; });
-  builder.options(webshell::shell_options_from_args(args));
+  builder.options(webshell::shell_options_from_args(args, parts.automation));
 
   webshell::AppContext context = build_context_on_thread(*parts.assets, std::move(parts.build_context));
   std::expected<webshell::App, std::string> app = std::unexpected(std::string("unknown failure"));
@@ -192,8 +185,8 @@ void run_with(std::span<char* const> args, RunParts parts) {
   app->run(on_run_event);
 }
 
-void run(std::span<char* const> args, const webshell::AssetTable& assets) {
-  run_with(args, RunParts{&assets, context_thread_body, {}});
+void run(std::span<char* const> args, const webshell::AssetTable& assets, webshell::AutomationSwitch automation) {
+  run_with(args, RunParts{&assets, context_thread_body, {}, automation});
 }
 
 }  // namespace vesk::shell

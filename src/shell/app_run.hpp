@@ -36,10 +36,13 @@ struct RunParts {
   const webshell::AssetTable* assets = nullptr;
   std::function<webshell::AppContext(const webshell::AssetTable&)> build_context = context_thread_body;
   webshell::CommandHandler handler;  // empty: the command dispatcher
+  // Only a build configured for tests honours "--automation".
+  webshell::AutomationSwitch automation = webshell::AutomationSwitch::ignored;
 };
 
 // Never returns: the process ends inside the event loop (or with 101 on a fatal failure).
-[[noreturn]] void run(std::span<char* const> args, const webshell::AssetTable& assets);
+[[noreturn]] void run(std::span<char* const> args, const webshell::AssetTable& assets,
+                      webshell::AutomationSwitch automation);
 [[noreturn]] void run_with(std::span<char* const> args, RunParts parts);
 
 }  // namespace vesk::shell

@@ -5,6 +5,7 @@
 
 #include "webshell/app.hpp"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,9 @@ namespace {
 constexpr const char* app_scheme = "vesk";
 constexpr std::string_view app_origin = "vesk://app";
 constexpr int fatal_exit_code = 101;
+// The variables that make WebKitGTK 4.1 open its remote inspector (the WebDriver one and the
+// HTTP one that serves the inspector to a browser).
+constexpr std::array<const char*, 2> inspector_variables = {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"};
 
 // GObject's cast macros are C casts; these keep our code free of them.
 template <typename To, typename From>
@@ -337,6 +341,8 @@ struct App::Impl {
                      "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     window->view = as<WebKitWebView>(view_widget);
+    // No inspector and no "Inspect element" for the player's page.
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(window->view), FALSE);
     connect(window->view, "decide-policy", callback(&on_decide_policy), window.get());
     connect(window->view, "create", callback(&on_create), window.get());
     connect(window->view, "close", callback(&on_view_close), window.get());
@@ -423,8 +429,9 @@ struct App::Impl {
   }
 };
 
-ShellOptions shell_options_from_args(std::span<char* const> args) {
+ShellOptions shell_options_from_args(std::span<char* const> args, AutomationSwitch automation_switch) {
   ShellOptions options;
+  if (automation_switch != AutomationSwitch::accepted) return options;
   for (std::size_t i = 1; i < args.size(); ++i)
     if (args[i] && std::strcmp(args[i], "--automation") == 0) options.automation = true;
   return options;
@@ -456,6 +463,11 @@ AppBuilder& AppBuilder::options(ShellOptions options) {
 }
 
 std::expected<App, std::string> AppBuilder::build(AppContext context) && {
+  // With either set, the engine listens on a TCP port through which any local process can run
+  // script in the page. Only a session driven for tests keeps them (WebKitWebDriver sets the
+  // first). Cleared here, on the main thread before the engine or GTK starts a thread.
+  if (!state_->options.automation)
+    for (const char* name : inspector_variables) g_unsetenv(name);
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
   auto impl = std::make_unique<App::Impl>();
   impl->context = std::move(context);

@@ -3,6 +3,7 @@
 // event loop. GTK 3 + WebKitGTK underneath, hidden behind this interface.
 // UI-thread-only: build and run on the process's main thread.
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -22,11 +23,15 @@ using RunEventCallback = std::function<void(const AppHandle&, const RunEvent&)>;
 
 struct ShellOptions {
   // Lets WebKitWebDriver drive the main window (set from "--automation"); off by default.
+  // Without it the engine's inspector variables are cleared before the engine starts.
   bool automation = false;
 };
 
+// Whether a build honours "--automation": only a build configured for tests does.
+enum class AutomationSwitch : std::uint8_t { ignored, accepted };
+
 // Reads the shell's own command-line switches ("--automation") and leaves the rest.
-ShellOptions shell_options_from_args(std::span<char* const> args);
+ShellOptions shell_options_from_args(std::span<char* const> args, AutomationSwitch automation_switch);
 
 class App;
 

@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "common/base64.hpp"
+#include "support/proc_file.hpp"
 #include "window_driver.hpp"
 
 namespace vesk::testing {
@@ -103,7 +109,7 @@ TEST_F(WindowTest, OpensTheEmbeddedIndexAtItsSizeAndKeepsItsMinimum) {
 }
 
 TEST_F(WindowTest, TheProgramOpensItsWindowOnItsEmbeddedInterface) {
-  auto session = driver_->open(VESK_PROGRAM, {"--automation"});
+  auto session = driver_->open(VESK_AUTOMATION_PROGRAM, {"--automation"});
   ASSERT_TRUE(session) << session.error();
   auto rendered = (*session)->wait_for(
       "const root = document.getElementById('root'); return root !== null && root.childElementCount > 0", page_timeout);
@@ -400,6 +406,111 @@ TEST_F(WindowTest, WithoutTheFlagAutomationStaysOff) {
   ASSERT_NE(pid, 0u) << "the program never started";
   EXPECT_FALSE(process_ended(pid));
   ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+// Processes whose parent is `pid`.
+std::vector<std::uint32_t> children_of(std::uint32_t pid) {
+  std::vector<std::uint32_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_proc_file(entry.path() / "stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream rest(stat.substr(end + 1));
+    std::string state;
+    std::uint32_t parent = 0;
+    rest >> state >> parent;
+    if (parent == pid) children.push_back(static_cast<std::uint32_t>(std::stoul(name)));
+  }
+  return children;
+}
+
+// Local TCP ports on which `pid` or one of its children has a listening socket.
+std::vector<std::string> listening_ports(std::uint32_t pid) {
+  std::set<std::string> inodes;
+  std::vector<std::uint32_t> owners = children_of(pid);
+  owners.push_back(pid);
+  for (std::uint32_t owner : owners) {
+    std::error_code error;
+    for (fs::directory_iterator fd("/proc/" + std::to_string(owner) + "/fd", error), end; !error && fd != end;
+         fd.increment(error)) {
+      const std::string target = fs::read_symlink(fd->path(), error).string();
+      if (target.starts_with("socket:[")) inodes.insert(target.substr(8, target.size() - 9));
+    }
+  }
+  std::vector<std::string> ports;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::istringstream lines(read_proc_file(table));
+    std::string line;
+    std::getline(lines, line);  // the column names
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+      if (state == "0A" && inodes.contains(inode)) ports.push_back(local);
+    }
+  }
+  return ports;
+}
+
+std::uint16_t free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  std::uint16_t port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+TEST_F(WindowTest, TheProductionProgramOpensNoInspectorWhateverItsEnvironmentSays) {
+  const std::uint16_t inspector = free_port();
+  const std::uint16_t http_inspector = free_port();
+  ASSERT_NE(inspector, 0);
+  ASSERT_NE(http_inspector, 0);
+  platform::ProcessSpec spec;
+  spec.program = VESK_PROGRAM;
+  spec.env = env_;
+  spec.env.push_back("WEBKIT_INSPECTOR_SERVER=127.0.0.1:" + std::to_string(inspector));
+  spec.env.push_back("WEBKIT_INSPECTOR_HTTP_SERVER=127.0.0.1:" + std::to_string(http_inspector));
+  auto program = platform::start_process(spec);
+  ASSERT_TRUE(program) << program.error();
+  const std::uint32_t pid = (*program)->pid();
+  // The engine is up once the page has a web process of its own; the inspector would listen by then.
+  bool engine_started = false;
+  for (int i = 0; i < 600 && !engine_started && !process_ended(pid); ++i) {
+    for (std::uint32_t child : children_of(pid))
+      engine_started = engine_started ||
+                       read_proc_file("/proc/" + std::to_string(child) + "/comm").starts_with("WebKitWebProces");
+    if (!engine_started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(engine_started) << "the program showed no page within 60 s";
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const std::vector<std::string> ports = listening_ports(pid);
+  EXPECT_TRUE(ports.empty()) << "listening on " << ports.size() << " TCP port(s), the first " << ports.front();
+  EXPECT_FALSE(process_ended(pid));
+  (void)(*program)->kill();
+  (void)(*program)->wait();
+}
+
+TEST_F(WindowTest, TheProductionProgramIgnoresTheAutomationFlag) {
+  // WebKitWebDriver starts it with "--automation" and its inspector variable; no session comes of it.
+  auto session = driver_->open(VESK_PROGRAM, {"--automation"}, std::chrono::seconds(15));
+  EXPECT_FALSE(session) << "a session on the production program";
+  // The driver started it under this test's home; it stays open without a session.
+  const std::string home_entry = "HOME=" + home_.string();
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path() / "exe", error) != fs::path(VESK_PROGRAM)) continue;
+    const std::string environ = read_proc_file(entry.path() / "environ");
+    if (environ.starts_with(home_entry + '\0') || environ.find('\0' + home_entry + '\0') != std::string::npos)
+      ::kill(static_cast<pid_t>(std::stoi(entry.path().filename().string())), SIGKILL);
+  }
 }
 
 // Runs the fixture program directly and collects its exit and standard error.

@@ -7,14 +7,12 @@
 
 #include <string_view>
 
+#include "vesk/deployment_origin.hpp"
 #include "vesk/game_sources.hpp"
 #include "vesk/loopback_material.hpp"
 #include "vesk/pack_policy.hpp"
 
 namespace vesk::deployment {
-
-// The suite's stand-in Core API.
-inline constexpr std::string_view core_api_origin = loopback::core_api_origin;
 
 // Pins of the fixture universe (tests/e2e/fixture/universe.mjs).
 // SHA-1 of the fixture's 26.3 version document (also its download path segment).

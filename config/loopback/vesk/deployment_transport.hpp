@@ -9,7 +9,6 @@
 
 namespace vesk::deployment {
 
-inline constexpr std::string_view name = "loopback";
 inline constexpr auto connect_to = loopback::connect_to;
 inline constexpr std::string_view ca_file = loopback::ca_file;
 

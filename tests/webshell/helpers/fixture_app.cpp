@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   vesk::shell::RunParts parts;
   parts.assets = &vesk::testing::fixture_interface();
   parts.handler = test_command;
+  parts.automation = vesk::webshell::AutomationSwitch::accepted;
   for (char* arg : args)
     if (std::strcmp(arg, "--fail-context") == 0)
       parts.build_context = [](const vesk::webshell::AssetTable&) -> vesk::webshell::AppContext {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { LOCAL_CORE_API_ORIGIN, configuredOrigin, endpointsFromOrigin } from "./origin";
+import { configuredOrigin, endpointsFromOrigin } from "./origin";
 
 const REFUSED = "VITE_CORE_API_ORIGIN must be an HTTPS origin or a loopback HTTP origin";
 
@@ -42,13 +42,19 @@ describe("Core API origin check", () => {
     });
   }
 
-  it("uses the local stand-in when the setting is empty or blank", () => {
-    expect(configuredOrigin(undefined)).toBe(LOCAL_CORE_API_ORIGIN);
-    expect(configuredOrigin("  ")).toBe(LOCAL_CORE_API_ORIGIN);
+  it("refuses an empty or blank setting instead of falling back to plain HTTP", () => {
     expect(configuredOrigin(" https://api.wendrel.example ")).toBe("https://api.wendrel.example");
-    expect(endpointsFromOrigin(configuredOrigin(""))).toEqual({
-      apiBase: "http://127.0.0.1:3000/api/v1",
-      pushChannelUrl: "ws://127.0.0.1:3000/ws",
-    });
+    for (const raw of [undefined, "", "  "]) {
+      expect(() => endpointsFromOrigin(configuredOrigin(raw)), String(raw)).toThrow(REFUSED);
+    }
+  });
+
+  it("the product's build setting is an HTTPS origin that fails closed", () => {
+    // The value of config/interface.env, as the build reads it.
+    const value: string | undefined = import.meta.env.VITE_CORE_API_ORIGIN;
+    const url = new URL(configuredOrigin(value));
+    expect(url.protocol).toBe("https:");
+    expect(url.hostname.endsWith(".invalid"), url.hostname).toBe(true);
+    expect(endpointsFromOrigin(configuredOrigin(value)).apiBase).toBe(`https://${url.host}/api/v1`);
   });
 });

@@ -1,7 +1,6 @@
 // The Core API origin the interface talks to, checked once when the main module loads.
 
 export const ORIGIN_SETTING_NAME = "VITE_CORE_API_ORIGIN";
-export const LOCAL_CORE_API_ORIGIN = "http://127.0.0.1:3000";
 
 const LOOPBACK_HOSTS = new Set(["127.0.0.1", "localhost", "[::1]"]);
 
@@ -41,8 +40,8 @@ export function endpointsFromOrigin(setting: string, settingName = ORIGIN_SETTIN
   };
 }
 
-// The build setting, trimmed; empty means the local stand-in Core API.
+// The build setting, trimmed. An empty setting stays empty and is refused: a build never
+// falls back to plain HTTP on its own.
 export function configuredOrigin(raw: string | undefined): string {
-  const trimmed = (raw ?? "").trim();
-  return trimmed === "" ? LOCAL_CORE_API_ORIGIN : trimmed;
+  return (raw ?? "").trim();
 }

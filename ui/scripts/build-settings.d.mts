@@ -1,0 +1,1 @@
+export function applyBuildSettings(file: string): void;
