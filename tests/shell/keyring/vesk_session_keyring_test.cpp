@@ -1,8 +1,14 @@
-// The stored sign-in against the real Secret Service. ctest runs this program three times: inside
+// The stored sign-in against the real Secret Service. ctest runs this program four times: inside
 // run-with-keyring.sh (a private bus and a fresh keyring), there once more for the locked keyring
-// (which locks its keyring for good), and with a session bus address that leads nowhere (the store
-// unavailable). Run directly it refuses, so a developer's own keyring is never touched.
+// (which locks its keyring for good), there with a locked keyring whose unlock prompt nobody
+// answers, and with a session bus address that leads nowhere (the store unavailable). Run directly
+// it refuses, so a developer's own keyring is never touched.
 
+#include <gio/gio.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -30,8 +36,20 @@ bool running_in(std::string_view mode) {
   return value != nullptr && mode == value;
 }
 
+// The Secret Service's own Lock method on the default collection.
+void lock_default_collection() {
+  const int status = std::system(
+      "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets"
+      " --method org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/aliases/default']\""
+      " >/dev/null");
+  ASSERT_EQ(status, 0) << "the Lock call failed";
+}
+
 class SessionStoreTest : public ::testing::Test {
  protected:
+  explicit SessionStoreTest(std::chrono::milliseconds call_limit = platform::unlock_prompt_limit)
+      : store_(call_limit) {}
+
   std::string run(const std::string& command, json arguments) {
     auto log = std::make_shared<AnswerLog>();
     auto call = make_call(command, std::move(arguments), log);
@@ -144,14 +162,6 @@ class LockedKeyring : public SessionStoreTest {
     if (!running_in("isolated") || std::getenv("VESK_TEST_KEYRING_LOCK") == nullptr)
       GTEST_FAIL() << "run through ctest (shell_keyring_locked): it locks its private keyring";
   }
-  // The Secret Service's own Lock method on the default collection.
-  static void lock_default_collection() {
-    const int status = std::system(
-        "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets"
-        " --method org.freedesktop.Secret.Service.Lock \"['/org/freedesktop/secrets/aliases/default']\""
-        " >/dev/null");
-    ASSERT_EQ(status, 0) << "the Lock call failed";
-  }
 };
 
 TEST_F(LockedKeyring, EveryCommandSaysUnavailableAndTheTokenStays) {
@@ -183,6 +193,127 @@ TEST_F(LockedKeyring, EveryCommandSaysUnavailableAndTheTokenStays) {
   EXPECT_FALSE(store_.remove(entry.service, entry.account).has_value());
   EXPECT_EQ(store_.read("vesk.test.never-stored", entry.account), Read(std::nullopt));
   EXPECT_EQ(store_.remove("vesk.test.never-stored", entry.account), false);
+}
+
+// A prompter that takes every prompt and never answers: the player who never comes back to the
+// unlock dialog. It owns the bus name the keyring daemon was told to send its prompts to, on a
+// connection of its own whose filter swallows every call, so no reply or error ever goes back.
+class SilentPrompter {
+ public:
+  explicit SilentPrompter(const char* name) {
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (address != nullptr) {
+      connection_ = g_dbus_connection_new_for_address_sync(
+          address,
+          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+          nullptr, nullptr, &error);
+      g_free(address);
+    }
+    if (connection_ != nullptr) {
+      filter_ = g_dbus_connection_add_filter(connection_, &swallow_calls, &calls_, nullptr);
+      constexpr guint32 do_not_queue = 4;
+      GVariant* reply = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                    "org.freedesktop.DBus", "RequestName",
+                                                    g_variant_new("(su)", name, do_not_queue), G_VARIANT_TYPE("(u)"),
+                                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+      if (reply != nullptr) {
+        guint32 answer = 0;
+        g_variant_get(reply, "(u)", &answer);
+        owned_ = answer == 1;  // the primary owner
+        g_variant_unref(reply);
+      }
+    }
+    if (error != nullptr) {
+      failure_ = error->message;
+      g_error_free(error);
+    }
+  }
+  SilentPrompter(const SilentPrompter&) = delete;
+  SilentPrompter& operator=(const SilentPrompter&) = delete;
+  ~SilentPrompter() {
+    if (connection_ == nullptr) return;
+    g_dbus_connection_remove_filter(connection_, filter_);
+    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+    g_object_unref(connection_);
+  }
+
+  [[nodiscard]] bool owned() const { return owned_; }
+  [[nodiscard]] const std::string& failure() const { return failure_; }
+  [[nodiscard]] int calls() const { return calls_.load(); }
+
+ private:
+  static GDBusMessage* swallow_calls(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
+    if (incoming == FALSE || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
+      return message;
+    ++*static_cast<std::atomic<int>*>(data);
+    g_object_unref(message);
+    return nullptr;
+  }
+
+  GDBusConnection* connection_ = nullptr;
+  guint filter_ = 0;
+  bool owned_ = false;
+  std::string failure_;
+  std::atomic<int> calls_{0};
+};
+
+// Whether the Secret Service still holds a locked item for the entry (asked without unlocking).
+bool locked_item_stays(const SessionEntry& entry) {
+  const std::string command =
+      "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets"
+      " --method org.freedesktop.Secret.Service.SearchItems \"{'service': '" +
+      entry.service + "', 'account': '" + entry.account + "'}\"";
+  FILE* output = ::popen(command.c_str(), "r");
+  if (output == nullptr) return false;
+  std::string text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, output) != nullptr) text += buffer;
+  ::pclose(output);
+  // "([unlocked paths], [locked paths])": the locked list names one item.
+  const std::size_t split = text.find("], [");
+  return split != std::string::npos && text.find("objectpath", split) != std::string::npos;
+}
+
+constexpr auto short_limit = std::chrono::milliseconds(400);
+
+class UnansweredPrompt : public SessionStoreTest {
+ protected:
+  UnansweredPrompt() : SessionStoreTest(short_limit) {}
+  void SetUp() override {
+    prompter_name_ = std::getenv("VESK_TEST_KEYRING_PROMPTER");
+    if (!running_in("isolated") || prompter_name_ == nullptr)
+      GTEST_FAIL() << "run through ctest (shell_keyring_unanswered_prompt): it brings the keyring's prompter";
+  }
+  const char* prompter_name_ = nullptr;
+};
+
+TEST_F(UnansweredPrompt, EveryCommandGivesUpAtTheLimitAndTheTokenStays) {
+  SilentPrompter prompter(prompter_name_);
+  ASSERT_TRUE(prompter.owned()) << prompter.failure();
+  EXPECT_EQ(run("save_vesk_session", json{{"token", token_a}}), "ok null");
+  lock_default_collection();
+
+  struct Case {
+    const char* name;
+    const char* command;
+    json arguments;
+  };
+  const std::vector<Case> cases = {
+      {"load", "load_vesk_session", json::object()},
+      {"save", "save_vesk_session", json{{"token", token_b}}},
+      {"forget", "forget_vesk_session", json{{"token", token_a}}},
+      {"save null", "save_vesk_session", json{{"token", nullptr}}},
+  };
+  for (const auto& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(c.command, c.arguments), unavailable) << c.name;
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(10)) << c.name << ": the call waited for the prompt";
+  }
+  EXPECT_GT(prompter.calls(), 0) << "no unlock prompt was ever asked for";
+  EXPECT_TRUE(locked_item_stays(open_session_entry())) << "the stored token was lost";
 }
 
 class StoreUnavailable : public SessionStoreTest {
