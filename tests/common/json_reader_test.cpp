@@ -1,8 +1,11 @@
 #include "common/json_reader.hpp"
+#include "support/failure_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using vesk::testing::failure_text;
 
 namespace vesk::json {
 namespace {
@@ -75,7 +78,7 @@ TEST(JsonReader, NestingLimit) {
   const auto deep = read_json(nested(129));
   ASSERT_FALSE(deep.has_value());
   EXPECT_EQ(deep.error().text(), "recursion limit exceeded at line 1 column 129");
-  EXPECT_EQ(read_json("[[{\"a\":1}]]", 2).error().text(), "recursion limit exceeded at line 1 column 3");
+  EXPECT_EQ(failure_text(read_json("[[{\"a\":1}]]", 2)).text(), "recursion limit exceeded at line 1 column 3");
   EXPECT_TRUE(read_json("[[{\"a\":1}]]", 3).has_value());
 }
 

@@ -1,10 +1,13 @@
 #include "common/json_record.hpp"
+#include "support/failure_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+using vesk::testing::failure_text;
 
 namespace vesk::json {
 namespace {
@@ -190,17 +193,17 @@ TEST(JsonRecord, SettingsLikeRecord) {
       EXPECT_FALSE(result.has_value()) << c.name;
     }
   }
-  EXPECT_EQ(read_settings(R"({"ramMb":4294967296})").error(),
+  EXPECT_EQ(failure_text(read_settings(R"({"ramMb":4294967296})")),
             "invalid value: integer `4294967296`, expected u32 at line 1 column 19");
-  EXPECT_EQ(read_settings(R"({"ramMb":-0})").error(),
+  EXPECT_EQ(failure_text(read_settings(R"({"ramMb":-0})")),
             "invalid type: floating point `-0.0`, expected u32 at line 1 column 11");
-  EXPECT_EQ(read_settings("[]").error(),
+  EXPECT_EQ(failure_text(read_settings("[]")),
             "invalid length 0, expected struct Settings with 1 element at line 1 column 2");
-  EXPECT_EQ(read_settings("{}").error(), "missing field `ramMb` at line 1 column 2");
-  EXPECT_EQ(read_settings("{\"other\":1 }").error(), "missing field `ramMb` at line 1 column 12");
+  EXPECT_EQ(failure_text(read_settings("{}")), "missing field `ramMb` at line 1 column 2");
+  EXPECT_EQ(failure_text(read_settings("{\"other\":1 }")), "missing field `ramMb` at line 1 column 12");
   // Skipped members are still read strictly.
-  EXPECT_EQ(read_settings(R"({"x":{"a":1,"a":2},"ramMb":1})").error(), "duplicate field `a` at line 1 column 15");
-  EXPECT_EQ(read_settings("{\"x\":" + std::string(200, '[') + std::string(200, ']') + "}").error(),
+  EXPECT_EQ(failure_text(read_settings(R"({"x":{"a":1,"a":2},"ramMb":1})")), "duplicate field `a` at line 1 column 15");
+  EXPECT_EQ(failure_text(read_settings("{\"x\":" + std::string(200, '[') + std::string(200, ']') + "}")),
             "recursion limit exceeded at line 1 column 133");
   EXPECT_TRUE(read_settings("{\"x\":" + std::string(127, '[') + std::string(127, ']') + ",\"ramMb\":1}").has_value());
 }
@@ -231,12 +234,13 @@ TEST(JsonRecord, DescribesMismatchedValues) {
   }
   EXPECT_EQ(value_as_u32(nlohmann::json(4294967295ULL)).value(), 4294967295U);
   EXPECT_EQ(value_as_u32(nlohmann::json(0)).value(), 0U);
-  EXPECT_EQ(value_as_u32(nlohmann::json(-1)).error(), "invalid value: integer `-1`, expected u32");
-  EXPECT_EQ(value_as_u32(nlohmann::json("7")).error(), R"(invalid type: string "7", expected u32)");
+  EXPECT_EQ(failure_text(value_as_u32(nlohmann::json(-1))), "invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(failure_text(value_as_u32(nlohmann::json("7"))), R"(invalid type: string "7", expected u32)");
   EXPECT_EQ(value_as_bool(nlohmann::json(false)).value(), false);
-  EXPECT_EQ(value_as_bool(nlohmann::json(nullptr)).error(), "invalid type: null, expected a boolean");
+  EXPECT_EQ(failure_text(value_as_bool(nlohmann::json(nullptr))), "invalid type: null, expected a boolean");
   EXPECT_EQ(value_as_string(nlohmann::json("t")).value(), "t");
-  EXPECT_EQ(value_as_string(nlohmann::json(1.5)).error(), "invalid type: floating point `1.5`, expected a string");
+  EXPECT_EQ(failure_text(value_as_string(nlohmann::json(1.5))),
+            "invalid type: floating point `1.5`, expected a string");
 }
 
 }  // namespace

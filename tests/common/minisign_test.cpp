@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "common/base64.hpp"
+#include "support/failure_text.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk {
 namespace {
@@ -118,23 +121,23 @@ TEST_F(Minisign, RefusesTamperingAndOtherKeys) {
   const auto a = key("a.pub");
   const auto b = key("b.pub");
   for (const char* name : {"hashed.sig", "legacy.sig"}) {
-    EXPECT_EQ(verify_minisign(a, signature(name), bytes_of(tampered)).error(), "Invalid signature") << name;
+    EXPECT_EQ(failure_text(verify_minisign(a, signature(name), bytes_of(tampered))), "Invalid signature") << name;
     EXPECT_EQ(
-        verify_minisign(b, signature(name), bytes_of(payload())).error(),
+        failure_text(verify_minisign(b, signature(name), bytes_of(payload()))),
         "The signature was made with another key (key id " + a.key_id_text() + ", expected " + b.key_id_text() + ")")
         << name;
   }
   // The same key id with another key still fails on the signature itself.
   auto impostor = b;
   impostor.key_id = a.key_id;
-  EXPECT_EQ(verify_minisign(impostor, signature("hashed.sig"), bytes_of(payload())).error(), "Invalid signature");
+  EXPECT_EQ(failure_text(verify_minisign(impostor, signature("hashed.sig"), bytes_of(payload()))), "Invalid signature");
 
   std::string sig_text = read_file(dir_ / "hashed.sig");
   const auto at = sig_text.find("version:0.1.61");
   ASSERT_NE(at, std::string::npos);
   sig_text.replace(at, 14, "version:0.1.62");
   const auto edited = MinisignSignature::parse(sig_text).value();
-  EXPECT_EQ(verify_minisign(a, edited, bytes_of(payload())).error(), "Invalid trusted comment signature");
+  EXPECT_EQ(failure_text(verify_minisign(a, edited, bytes_of(payload()))), "Invalid trusted comment signature");
 }
 
 TEST_F(Minisign, SignedVersionComesFromTheTrustedComment) {
@@ -150,13 +153,13 @@ TEST_F(Minisign, SignedVersionComesFromTheTrustedComment) {
 }
 
 TEST_F(Minisign, RefusesMalformedTexts) {
-  EXPECT_EQ(MinisignPublicKey::parse("not a key").error(), "Invalid minisign public key");
-  EXPECT_EQ(MinisignPublicKey::parse(base64_encode("untrusted comment: x\nAAAA\n")).error(),
+  EXPECT_EQ(failure_text(MinisignPublicKey::parse("not a key")), "Invalid minisign public key");
+  EXPECT_EQ(failure_text(MinisignPublicKey::parse(base64_encode("untrusted comment: x\nAAAA\n"))),
             "Invalid minisign public key");
-  EXPECT_EQ(MinisignSignature::parse("garbage").error(), "Invalid minisign signature");
+  EXPECT_EQ(failure_text(MinisignSignature::parse("garbage")), "Invalid minisign signature");
   std::string sig_text = read_file(dir_ / "hashed.sig");
   const auto lines_end = sig_text.rfind('\n', sig_text.size() - 2);
-  EXPECT_EQ(MinisignSignature::parse(sig_text.substr(0, lines_end)).error(), "Invalid minisign signature");
+  EXPECT_EQ(failure_text(MinisignSignature::parse(sig_text.substr(0, lines_end))), "Invalid minisign signature");
 
   // Another algorithm name in the signature line.
   const auto first_end = sig_text.find('\n');
@@ -164,7 +167,7 @@ TEST_F(Minisign, RefusesMalformedTexts) {
   auto line = base64_decode(sig_text.substr(first_end + 1, second_end - first_end - 1)).value();
   line[1] = 'X';
   const std::string edited = sig_text.substr(0, first_end + 1) + base64_encode(line) + sig_text.substr(second_end);
-  EXPECT_EQ(MinisignSignature::parse(edited).error(), "Unsupported signature algorithm");
+  EXPECT_EQ(failure_text(MinisignSignature::parse(edited)), "Unsupported signature algorithm");
 }
 
 }  // namespace

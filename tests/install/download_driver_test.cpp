@@ -10,7 +10,10 @@
 #include "hex_text.hpp"
 #include "install/download_all.hpp"
 #include "install/install_progress.hpp"
+#include "support/failure_text.hpp"
 #include "support/temp_tree.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk::install {
 namespace {
@@ -138,7 +141,7 @@ TEST(DownloadAllWith, ThrowingWorkerIsAFault) {
     }
     return {};
   };
-  EXPECT_EQ(download_all_with(tree.root(), "p", items, fetch, start_plain_thread).error(), worker_fault_text);
+  EXPECT_EQ(failure_text(download_all_with(tree.root(), "p", items, fetch, start_plain_thread)), worker_fault_text);
 }
 
 TEST(DownloadAllWith, UnstartableThreadIsAFaultAndStartedOnesAreJoined) {
@@ -156,7 +159,7 @@ TEST(DownloadAllWith, UnstartableThreadIsAFaultAndStartedOnesAreJoined) {
     });
   };
   const ItemFetcher fetch = [](const DownloadItem&) -> std::expected<void, std::string> { return {}; };
-  EXPECT_EQ(download_all_with(tree.root(), "p", items, fetch, third_fails).error(), worker_fault_text);
+  EXPECT_EQ(failure_text(download_all_with(tree.root(), "p", items, fetch, third_fails)), worker_fault_text);
   EXPECT_EQ(finished.load(), 2u);
 }
 
@@ -178,7 +181,7 @@ TEST(DownloadAllWith, AfterAFailureNoNewItemStarts) {
   }
   state.pending = pending;
   state.fetch = fetch;
-  EXPECT_EQ(download_worker(state).error(), "f0 · broken");
+  EXPECT_EQ(failure_text(download_worker(state)), "f0 · broken");
   EXPECT_EQ(calls.load(), 1u);
   EXPECT_TRUE(state.stop.load());
   EXPECT_TRUE(download_worker(state));  // a stopped state hands out nothing more

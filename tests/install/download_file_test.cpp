@@ -7,7 +7,10 @@
 #include "install/download_all.hpp"
 #include "install/download_file.hpp"
 #include "install/install_progress.hpp"
+#include "support/failure_text.hpp"
 #include "world_test.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk::install {
 namespace {
@@ -138,12 +141,13 @@ TEST_F(DownloadTest, ChecksBeforeAnyRequest) {
       {"plain http", "f", "http://piston-data.mojang.com/x", sha, std::nullopt, "Nepovolený zdroj souboru"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(download_file(world().client(), tree_.root(), c.rel, c.url, c.digest, c.size).error(), c.error) << c.name;
+    EXPECT_EQ(failure_text(download_file(world().client(), tree_.root(), c.rel, c.url, c.digest, c.size)), c.error)
+        << c.name;
   }
   EXPECT_EQ(world().server().request_count(), 0u);
   // Exactly 1 GiB passes the check and reaches the server.
   const auto at_cap = download_file(world().client(), tree_.root(), "f", url_of("/absent"), sha, 1073741824);
-  EXPECT_NE(at_cap.error().find("404"), std::string::npos) << at_cap.error();
+  EXPECT_NE(failure_text(at_cap).find("404"), std::string::npos) << at_cap.error();
   EXPECT_EQ(world().server().request_count(), 1u);
 }
 
@@ -166,7 +170,7 @@ TEST_F(DownloadTest, DescriptorWithoutAnUnsignedSizeIsRefusedBeforeAnyRequest) {
       {"no size", json{{"url", url}, {"sha1", sha}}, "Chybí velikost"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(download_from_descriptor(world().client(), tree_.root(), "f", c.entry).error(), c.error) << c.name;
+    EXPECT_EQ(failure_text(download_from_descriptor(world().client(), tree_.root(), "f", c.entry)), c.error) << c.name;
   }
   EXPECT_EQ(world().server().request_count(), 0u);
 }
@@ -179,9 +183,9 @@ TEST_F(DownloadTest, CapWithoutSizeAcceptsExactlyTheLimit) {
   world().server().route("/over", [over](const ServerRequest&) { return body_response(over); });
   EXPECT_TRUE(
       download_file(world().client(), tree_.root(), "e", url_of("/exact"), sha1_hex(exact), std::nullopt, limits));
-  EXPECT_EQ(
-      download_file(world().client(), tree_.root(), "o", url_of("/over"), sha1_hex(over), std::nullopt, limits).error(),
-      "Stažený soubor je příliš velký");
+  EXPECT_EQ(failure_text(download_file(world().client(), tree_.root(), "o", url_of("/over"), sha1_hex(over),
+                                       std::nullopt, limits)),
+            "Stažený soubor je příliš velký");
   EXPECT_FALSE(std::filesystem::exists(tree_.root() / "o"));
 }
 

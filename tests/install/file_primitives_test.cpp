@@ -6,7 +6,10 @@
 #include "install/download_item.hpp"
 #include "install/file_digest.hpp"
 #include "install/metadata_files.hpp"
+#include "support/failure_text.hpp"
 #include "support/temp_tree.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk::install {
 namespace {
@@ -28,10 +31,10 @@ TEST(HashFileHex, DigestsAndLimits) {
   EXPECT_EQ(sha1->hex, sha1_hex("hello"));
   EXPECT_EQ(sha1->bytes, 5u);
   EXPECT_EQ(hash_file_hex(open_read(path), ascii_upper(sha256_hex("x")))->hex, sha256_hex("hello"));
-  EXPECT_EQ(hash_file_hex(open_read(path), "abc").error(), "Neplatný kontrolní součet");
-  EXPECT_EQ(hash_file_hex(open_read(path), std::string(40, 'g')).error(), "Neplatný kontrolní součet");
+  EXPECT_EQ(failure_text(hash_file_hex(open_read(path), "abc")), "Neplatný kontrolní součet");
+  EXPECT_EQ(failure_text(hash_file_hex(open_read(path), std::string(40, 'g'))), "Neplatný kontrolní součet");
   EXPECT_TRUE(hash_file_hex(open_read(path), sha1_hex("x"), 5));
-  EXPECT_EQ(hash_file_hex(open_read(path), sha1_hex("x"), 4).error(), "Soubor překročil limit");
+  EXPECT_EQ(failure_text(hash_file_hex(open_read(path), sha1_hex("x"), 4)), "Soubor překročil limit");
 }
 
 TEST(FileMatchesDigest, Table) {
@@ -69,7 +72,7 @@ TEST(WriteFileAtomic, WritesWholeFileAndLeavesNoTemporary) {
   ASSERT_TRUE(write_file_atomic(tree.root(), "a/b/c.json", std::string_view("[1]")));
   EXPECT_EQ(TempTree::read(tree.root() / "a/b/c.json"), "[1]");
   EXPECT_EQ(tree.count_with_prefix(tree.root(), ".poltaru-meta-"), 0u);
-  EXPECT_EQ(write_file_atomic(tree.root(), "../x", std::string_view("")).error(), "Nepovolená cesta");
+  EXPECT_EQ(failure_text(write_file_atomic(tree.root(), "../x", std::string_view(""))), "Nepovolená cesta");
 }
 
 TEST(WriteFileAtomic, AnExistingTemporaryNameDrawsANewOne) {
@@ -89,7 +92,7 @@ TEST(WriteFileAtomic, ClockBeforeEpochGivesItsText) {
     return std::unexpected(std::string("clock text"));
   };
   const auto written = write_file_atomic(tree.root(), "t.json", std::string_view("x"), broken);
-  EXPECT_EQ(written.error(), "clock text");
+  EXPECT_EQ(failure_text(written), "clock text");
   EXPECT_FALSE(std::filesystem::exists(tree.root() / "t.json"));
 }
 
@@ -101,12 +104,12 @@ TEST(ReadJsonFile, SizeLimitAndErrors) {
   EXPECT_TRUE(read_json_file(tree.root(), "exact.json"));
   exact.push_back(' ');
   tree.write("over.json", exact);
-  EXPECT_EQ(read_json_file(tree.root(), "over.json").error(), "Příliš velká metadata: over.json");
+  EXPECT_EQ(failure_text(read_json_file(tree.root(), "over.json")), "Příliš velká metadata: over.json");
   const auto missing = read_json_file(tree.root(), "missing.json");
-  EXPECT_TRUE(missing.error().starts_with("missing.json: No such file or directory")) << missing.error();
+  EXPECT_TRUE(failure_text(missing).starts_with("missing.json: No such file or directory")) << missing.error();
   tree.write("bad.json", "{\"a\":1,\"a\":2}");
-  EXPECT_NE(read_json_file(tree.root(), "bad.json").error().find(" at line 1 column "), std::string::npos);
-  EXPECT_EQ(read_json_file(tree.root(), "a//b").error(), "Nepovolená cesta");
+  EXPECT_NE(failure_text(read_json_file(tree.root(), "bad.json")).find(" at line 1 column "), std::string::npos);
+  EXPECT_EQ(failure_text(read_json_file(tree.root(), "a//b")), "Nepovolená cesta");
 }
 
 TEST(DownloadEntry, ReadersAndTheirSizeTexts) {
@@ -134,7 +137,7 @@ TEST(DownloadEntry, ReadersAndTheirSizeTexts) {
       EXPECT_EQ(item->path, "p/q") << c.name;
       EXPECT_EQ(item->size, 12u) << c.name;
     } else {
-      EXPECT_EQ(item.error(), c.descriptor_error) << c.name;
+      EXPECT_EQ(failure_text(item), c.descriptor_error) << c.name;
     }
   }
 }
@@ -168,7 +171,7 @@ TEST(CheckDownloadEntry, Table) {
       ASSERT_TRUE(checked) << c.name;
       EXPECT_EQ(*checked, tree.root() / "libs" / "a.jar") << c.name;
     } else {
-      EXPECT_EQ(checked.error(), c.error) << c.name;
+      EXPECT_EQ(failure_text(checked), c.error) << c.name;
     }
   }
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "install/canonical_json.hpp"
+#include "support/failure_text.hpp"
 #include "world_test.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk::install {
 namespace {
@@ -62,10 +65,11 @@ TEST_F(MinecraftInstallTest, StoredProfileWithTimeFieldsIsReplacedByCanonicalTex
 
 TEST_F(MinecraftInstallTest, ProfileChecks) {
   sources_.pins.fabric_profile_sha256 = std::string(64, 'e');
-  EXPECT_EQ(install_minecraft_fabric(world_->client(), tree_.root(), true, sources_).error(),
+  EXPECT_EQ(failure_text(install_minecraft_fabric(world_->client(), tree_.root(), true, sources_)),
             "Fabric profile checksum does not match");
   world_->add_json("meta.fabricmc.net", "/v2/versions/loader/26.3/0.20.1/profile/json", json::array());
-  EXPECT_EQ(install_minecraft_fabric(world_->client(), tree_.root(), true, sources_).error(), "Invalid Fabric profile");
+  EXPECT_EQ(failure_text(install_minecraft_fabric(world_->client(), tree_.root(), true, sources_)),
+            "Invalid Fabric profile");
   // Nesting past the reader's limit is refused by the reader, before any canonical text is made.
   world_->add_file("meta.fabricmc.net", "/v2/versions/loader/26.3/0.20.1/profile/json",
                    "{\"x\":" + std::string(200, '[') + std::string(200, ']') + "}");

@@ -1,8 +1,11 @@
 #include "install/pack_manifest.hpp"
+#include "support/failure_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using vesk::testing::failure_text;
 
 namespace vesk::install {
 namespace {
@@ -99,10 +102,10 @@ TEST(PackManifest, RecordLevelCases) {
 }
 
 TEST(PackManifest, FailureCarriesWhereReadingStopped) {
-  EXPECT_EQ(read_mod_manifest(R"({"version":"1","extra":1})").error(),
+  EXPECT_EQ(failure_text(read_mod_manifest(R"({"version":"1","extra":1})")),
             "unknown field `extra`, expected one of `version`, `minecraftVersion`, `fabricVersion`, `testOnly`, "
             "`files` at line 1 column 22");
-  EXPECT_EQ(read_mod_manifest("{\n  \"version\": 5}").error(),
+  EXPECT_EQ(failure_text(read_mod_manifest("{\n  \"version\": 5}")),
             "invalid type: integer `5`, expected a string at line 2 column 14");
 }
 

@@ -8,10 +8,13 @@
 
 #include "routines/http_client.hpp"
 #include "routines/json_fields.hpp"
+#include "support/failure_text.hpp"
 #include "support/loopback_tls_test.hpp"
 #include "support/test_ca.hpp"
 #include "support/tls_server.hpp"
 #include "support/tls_test_transport.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk::routines {
 namespace {
@@ -131,10 +134,10 @@ TEST(JsonFields, RequiredMembers) {
     EXPECT_EQ(text.has_value(), c.str_ok) << c.name;
     EXPECT_EQ(list.has_value(), c.array_ok) << c.name;
     if (!c.str_ok) {
-      EXPECT_EQ(text.error(), "Chybí metadata: " + std::string(c.key)) << c.name;
+      EXPECT_EQ(failure_text(text), "Chybí metadata: " + std::string(c.key)) << c.name;
     }
     if (!c.array_ok) {
-      EXPECT_EQ(list.error(), "Chybí seznam: " + std::string(c.key)) << c.name;
+      EXPECT_EQ(failure_text(list), "Chybí seznam: " + std::string(c.key)) << c.name;
     }
   }
   // Read in place: the results refer into the document.

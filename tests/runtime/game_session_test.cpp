@@ -14,8 +14,11 @@
 #include "runtime/child_helpers.hpp"
 #include "runtime/session_commands.hpp"
 #include "runtime/session_monitor.hpp"
+#include "support/failure_text.hpp"
 #include "support/proc_file.hpp"
 #include "support/temp_tree.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk::runtime {
 namespace {
@@ -317,8 +320,8 @@ TEST_F(GameSessionTest, FaultWhileHoldingTheLockMakesTheSessionUnavailable) {
     ASSERT_FALSE(again.has_value());
     EXPECT_EQ(again.error(), session_unavailable_text);
   }
-  EXPECT_EQ(runtime_session_status(*store).error(), session_unavailable_text);
-  EXPECT_EQ(stop_game_session(*store).error(), session_unavailable_text);
+  EXPECT_EQ(failure_text(runtime_session_status(*store)), session_unavailable_text);
+  EXPECT_EQ(failure_text(stop_game_session(*store)), session_unavailable_text);
   stop_session_on_exit(*store);
   EXPECT_TRUE(vesk::testing::process_alive(pid)) << "the exit stop does nothing then";
   // Dropping the store lets go of the child (the test's own clean-up).

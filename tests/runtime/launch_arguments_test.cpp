@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "runtime/child_helpers.hpp"
+#include "support/failure_text.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk::runtime {
 namespace {
@@ -63,7 +66,7 @@ TEST(LaunchArguments, LimitsTable) {
     if (c.accepted) {
       EXPECT_EQ(bytes, encode_launch_arguments(c.arguments)) << c.name;
     } else {
-      EXPECT_EQ(result.error(), invalid_game_arguments_text) << c.name;
+      EXPECT_EQ(failure_text(result), invalid_game_arguments_text) << c.name;
       EXPECT_EQ(bytes, "") << c.name << ": nothing written, and the handle still closed";
     }
   }

@@ -11,7 +11,10 @@
 #include "core_api_fixture.hpp"
 #include "routines/error_text.hpp"
 #include "runtime/launch_signature.hpp"
+#include "support/failure_text.hpp"
 #include "test_signer.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk::runtime {
 namespace {
@@ -386,7 +389,7 @@ TEST_F(LaunchDocument, TransportAndStatus) {
   EXPECT_EQ(server_error.error(), "HTTP status server error (500 Internal Server Error) for url (" + origin_ +
                                       "/api/v1/wendrel/servers/wendrel-1/launch)");
   serve("wendrel-1", "{}", 404);
-  EXPECT_TRUE(fetch("wendrel-1").error().starts_with("HTTP status client error (404 Not Found)"));
+  EXPECT_TRUE(failure_text(fetch("wendrel-1")).starts_with("HTTP status client error (404 Not Found)"));
 
   serve("wendrel-1", signed_answer(vanilla_manifest().dump()), 302);
   EXPECT_TRUE(fetch("wendrel-1")) << "a redirect's body is read as the answer";
@@ -397,7 +400,7 @@ TEST_F(LaunchDocument, TransportAndStatus) {
   EXPECT_EQ(fetch("wendrel-1"), std::unexpected(std::string("request or response body error"))) << "body cut short";
 
   serve("wendrel-1", "{", 200);
-  EXPECT_TRUE(fetch("wendrel-1").error().starts_with("EOF while parsing")) << fetch("wendrel-1").error();
+  EXPECT_TRUE(failure_text(fetch("wendrel-1")).starts_with("EOF while parsing")) << fetch("wendrel-1").error();
 
   auto dead = options();
   const auto dead_at = dead_origin();

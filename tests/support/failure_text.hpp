@@ -8,17 +8,24 @@
 #include <expected>
 #include <source_location>
 #include <string>
+#include <type_traits>
 
 namespace vesk::testing {
 
 inline constexpr const char* unexpected_success_text = "<the call succeeded>";
 
-template <class T>
-[[nodiscard]] std::string failure_text(const std::expected<T, std::string>& result,
-                                       std::source_location where = std::source_location::current()) {
+// Errors of another type (a failure record with its own text) work alike; a wrong success then
+// yields a default-made error.
+template <class T, class E>
+[[nodiscard]] E failure_text(const std::expected<T, E>& result,
+                             std::source_location where = std::source_location::current()) {
   if (result.has_value()) {
     ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "expected a failure, but the call succeeded";
-    return unexpected_success_text;
+    if constexpr (std::is_constructible_v<E, const char*>) {
+      return E(unexpected_success_text);
+    } else {
+      return E{};
+    }
   }
   return result.error();
 }

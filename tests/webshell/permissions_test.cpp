@@ -10,10 +10,13 @@
 #include <optional>
 
 #include "shell/app_run.hpp"
+#include "support/failure_text.hpp"
 #include "webshell/capability.hpp"
 #include "webshell/fs_plugin.hpp"
 #include "webshell/opener_plugin.hpp"
 #include "webshell/path_plugin.hpp"
+
+using vesk::testing::failure_text;
 
 namespace vesk::webshell {
 namespace {
@@ -126,7 +129,7 @@ TEST_F(PermissionsTest, GrantsExactlyTheListedCommandsToTheMainWindow) {
     auto admitted = admit(capability_, c.command, "main", true);
     EXPECT_EQ(admitted.has_value(), c.allowed) << c.command;
     if (!c.allowed) {
-      EXPECT_EQ(admitted.error(), std::string("Command ") + c.command + " not allowed by ACL");
+      EXPECT_EQ(failure_text(admitted), std::string("Command ") + c.command + " not allowed by ACL");
     }
   }
   EXPECT_FALSE(admit(capability_, "plugin:fs|read_dir", "settings", true)) << "another window";
