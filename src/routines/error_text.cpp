@@ -36,6 +36,4 @@ std::string join_paths_error_text(const platform::PathListError& error) {
 
 std::string regex_error_text(const std::regex_error& error) { return error.what(); }
 
-std::string shell_error_text(std::string_view shell_error) { return std::string(shell_error); }
-
 }  // namespace vesk::routines

@@ -38,8 +38,4 @@ namespace vesk::routines {
 // The regular-expression engine's own text.
 [[nodiscard]] std::string regex_error_text(const std::regex_error& error);
 
-// Errors of the desktop shell (path resolution) and of the blocking pool (a job that threw or
-// was cancelled) are already display texts; this passes them on unchanged.
-[[nodiscard]] std::string shell_error_text(std::string_view shell_error);
-
 }  // namespace vesk::routines

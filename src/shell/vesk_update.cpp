@@ -312,10 +312,11 @@ std::expected<void, std::string> Updater::download_and_install(const UpdateOffer
   };
   routines::HttpRequest request{"GET", *address, {{"Accept", "application/octet-stream"}}, std::nullopt};
   auto head = client->send(request, on_head, on_chunk);
-  bool synced = ::fsync(fd) == 0;
+  // The flush's own error, read before close can overwrite errno.
+  const int sync_error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
   if (!head) return std::unexpected(routines::http_error_text(head.error()));
-  if (!synced) return std::unexpected("cannot write the update: " + os_error_text(errno));
+  if (sync_error != 0) return std::unexpected("cannot write the update: " + os_error_text(sync_error));
 
   // Nothing is started unless the file, its trusted comment and its version all check out.
   if (auto verified = verifier->finish(); !verified) return std::unexpected(verified.error());

@@ -45,7 +45,6 @@ TEST(FixedErrorTexts, AreTheLibrariesOwn) {
   EXPECT_EQ(clock_error_text(), "second time provided was later than self");
   EXPECT_EQ(join_paths_error_text(platform::PathListError{'"'}), "path segment contains `\"`");
   EXPECT_EQ(join_paths_error_text(platform::PathListError{':'}), "path segment contains separator `:`");
-  EXPECT_EQ(shell_error_text("unknown path"), "unknown path");
   try {
     std::regex broken("(", std::regex::ECMAScript);
     FAIL() << "the expression engine accepted a broken expression";
