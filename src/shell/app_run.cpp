@@ -154,7 +154,9 @@ webshell::AppContext build_app_context(const webshell::AssetTable& assets) {
 webshell::AppContext context_thread_body(const webshell::AssetTable& assets) { return build_app_context(assets); }
 
 void on_run_event(const webshell::AppHandle&, const webshell::RunEvent& event) {
-  if (event.kind == webshell::RunEventKind::exit) stop_game_session_on_exit();
+  if (event.kind != webshell::RunEventKind::exit) return;
+  stop_game_session_on_exit();
+  remove_unfinished_update_downloads();
 }
 
 void run_with(std::span<char* const> args, RunParts parts) {

@@ -28,7 +28,8 @@ webshell::AppContext build_app_context(const webshell::AssetTable& assets);
 // Body of the context thread: build_app_context on the given table.
 webshell::AppContext context_thread_body(const webshell::AssetTable& assets);
 
-// The exit step: stops a running game or test session before the process ends.
+// The exit step: stops a running game or test session and removes unfinished update downloads
+// before the process ends.
 void on_run_event(const webshell::AppHandle& app, const webshell::RunEvent& event);
 
 // What run puts together; tests replace the context builder or wrap the handler.

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "common/json_reader.hpp"
@@ -151,23 +152,48 @@ std::expected<std::optional<UpdateOffer>, std::string> offer_from_manifest(const
 
 // --- the private folder and the installer -----------------------------------------------
 
+// The private folders of downloads still in progress. The process ends with _Exit when its
+// window closes, so a download cut short that way never reaches its own clean-up: the exit
+// step removes these instead. Never destroyed (the exit step may run during static destruction).
+struct UnfinishedDownloads {
+  std::mutex mutex;
+  std::set<std::filesystem::path> folders;
+};
+
+UnfinishedDownloads& unfinished_downloads() {
+  static auto* downloads = new UnfinishedDownloads;
+  return *downloads;
+}
+
 class PrivateFolder {
  public:
   static std::expected<PrivateFolder, std::string> create(const std::filesystem::path& root) {
     std::string pattern = (root / "vesk-update-XXXXXX").string();
+    UnfinishedDownloads& unfinished = unfinished_downloads();
+    std::lock_guard lock(unfinished.mutex);
     if (!::mkdtemp(pattern.data())) return std::unexpected("cannot create a private folder: " + os_error_text(errno));
+    unfinished.folders.insert(pattern);
     return PrivateFolder(pattern);
   }
-  PrivateFolder(PrivateFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  PrivateFolder(PrivateFolder&& other) noexcept
+      : path_(std::exchange(other.path_, {})), keep_(std::exchange(other.keep_, true)) {}
   PrivateFolder& operator=(PrivateFolder&&) = delete;
   ~PrivateFolder() {
-    if (!path_.empty() && !keep_) {
-      std::error_code ignored;
-      std::filesystem::remove_all(path_, ignored);
-    }
+    if (path_.empty() || keep_) return;
+    UnfinishedDownloads& unfinished = unfinished_downloads();
+    std::lock_guard lock(unfinished.mutex);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    unfinished.folders.erase(path_);
   }
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-  void keep() { keep_ = true; }
+  // The installer runs from the folder: it stays, at exit too.
+  void keep() {
+    keep_ = true;
+    UnfinishedDownloads& unfinished = unfinished_downloads();
+    std::lock_guard lock(unfinished.mutex);
+    unfinished.folders.erase(path_);
+  }
 
  private:
   explicit PrivateFolder(std::filesystem::path path) : path_(std::move(path)) {}
@@ -409,6 +435,20 @@ std::vector<CommandEntry> update_commands() {
                        },
                        arg::app, arg::string("expectedVersion"))});
   return entries;
+}
+
+void remove_unfinished_update_downloads() noexcept {
+  try {
+    UnfinishedDownloads& unfinished = unfinished_downloads();
+    std::lock_guard lock(unfinished.mutex);
+    for (const std::filesystem::path& folder : unfinished.folders) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+    unfinished.folders.clear();
+  } catch (...) {
+    // The exit goes on whatever happened here.
+  }
 }
 
 }  // namespace vesk::shell

@@ -106,4 +106,8 @@ void set_updater_environment(UpdaterEnvironment environment);
 // offered version or null, and `install_vesk_update` {app, expectedVersion} answering null.
 [[nodiscard]] std::vector<CommandEntry> update_commands();
 
+// The exit step: removes the private folders (and the partial files in them) of update
+// downloads that have not finished. A download still running then fails; nothing is started.
+void remove_unfinished_update_downloads() noexcept;
+
 }  // namespace vesk::shell

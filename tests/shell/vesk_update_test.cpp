@@ -251,6 +251,36 @@ TEST_F(UpdateTest, InstallVerifiesThenStartsTheInstallerFromAPrivateFolder) {
   }
 }
 
+TEST_F(UpdateTest, ClosingTheWindowDuringTheDownloadRemovesItsFolder) {
+  install_environment(key_);
+  serve_manifest("0.1.61", sign(installer_, key_, comment_for("0.1.61"), false));
+  server_->route("/files/installer", [this](const ServerRequest&) {
+    ServerResponse response = ServerResponse::text(200, installer_, "application/octet-stream");
+    response.stall_after_bytes = 8;
+    response.stall_for = std::chrono::milliseconds(1500);
+    response.write_piece = 8;
+    return response;
+  });
+  std::expected<void, std::string> installed;
+  std::thread download([&] { installed = install_vesk_update(app(), "0.1.61"); });
+  // Wait for the first bytes in the private folder's download.part.
+  fs::path partial;
+  for (int i = 0; i < 200 && partial.empty(); ++i) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(root_ / "tmp", ignored))
+      if (fs::file_size(entry.path() / "download.part", ignored) > 0) partial = entry.path() / "download.part";
+    if (partial.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(partial.empty()) << "the download never started";
+  // The exit step the window's closing runs before the process ends.
+  on_run_event(app(), webshell::RunEvent{webshell::RunEventKind::exit, {}, 0});
+  EXPECT_FALSE(fs::exists(partial.parent_path())) << partial;
+  download.join();
+  EXPECT_FALSE(installed.has_value()) << "an update whose folder is gone is never started";
+  EXPECT_FALSE(exited_);
+  EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
 TEST_F(UpdateTest, RefusedUpdatesAreNeverStarted) {
   const std::string missing_version_text =
       "The update signature does not specify the version it was signed for, which `requireSignedVersion` requires. "
