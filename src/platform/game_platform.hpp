@@ -33,6 +33,8 @@ struct GamePlatform {
   std::string_view java_runtime_key;
   // The Java executable, relative to a Java home.
   std::string_view java_exe;
+  // Whether that file must carry an execute permission bit to run (false where files have none).
+  bool java_exe_needs_execute_bit = false;
 
   // The official launcher's game folder, and the texts when its variable is not set or is
   // not an absolute path.

@@ -19,6 +19,7 @@ constexpr GamePlatform linux_x64{
     .refused_native_suffixes = refused_natives,
     .java_runtime_key = "linux",
     .java_exe = "bin/java",
+    .java_exe_needs_execute_bit = true,
     .launcher_game_dir = {"HOME", ".minecraft"},
     .launcher_dir_unset_text = "The home folder (HOME) is unavailable.",
     .launcher_dir_invalid_text = "Invalid home folder (HOME).",

@@ -4,6 +4,7 @@
 
 #include "common/utf8.hpp"
 #include "platform/path_list.hpp"
+#include "runtime/java_exe_file.hpp"
 #include "runtime/java_release.hpp"
 #include "runtime/launcher_java.hpp"
 
@@ -29,11 +30,12 @@ nlohmann::ordered_json java_info_json(const JavaInfo& info) {
   return out;
 }
 
-std::optional<JavaInfo> inspect_java(const std::filesystem::path& candidate, std::string_view source) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(candidate, error)) {
+std::optional<JavaInfo> inspect_java(const std::filesystem::path& candidate, std::string_view source,
+                                     const platform::GamePlatform& game_platform) {
+  if (!is_runnable_java_file(candidate, game_platform)) {
     return std::nullopt;
   }
+  std::error_code error;
   const auto canonical = std::filesystem::canonical(candidate, error);
   if (error) {
     return std::nullopt;
@@ -50,19 +52,19 @@ std::optional<JavaInfo> inspect_java(const std::filesystem::path& candidate, std
 std::optional<JavaInfo> select_status_java(const std::filesystem::path& root, const platform::EnvLookup& env,
                                            const platform::GamePlatform& game_platform) {
   if (const auto exe = find_launcher_java_exe(env, game_platform)) {
-    if (auto info = inspect_java(*exe, launcher_java_source)) {
+    if (auto info = inspect_java(*exe, launcher_java_source, game_platform)) {
       return info;
     }
   }
   const std::filesystem::path java_exe(game_platform.java_exe);
-  if (auto info = inspect_java(root / "java/temurin-21/Contents/Home" / java_exe, managed_java_source)) {
+  if (auto info = inspect_java(root / "java/temurin-21/Contents/Home" / java_exe, managed_java_source, game_platform)) {
     return info;
   }
-  if (auto info = inspect_java(root / "java" / java_exe, managed_java_source)) {
+  if (auto info = inspect_java(root / "java" / java_exe, managed_java_source, game_platform)) {
     return info;
   }
   if (const auto java_home = env("JAVA_HOME")) {
-    if (auto info = inspect_java(std::filesystem::path(*java_home) / java_exe, java_home_source)) {
+    if (auto info = inspect_java(std::filesystem::path(*java_home) / java_exe, java_home_source, game_platform)) {
       return info;
     }
   }
@@ -73,7 +75,7 @@ std::optional<JavaInfo> select_status_java(const std::filesystem::path& root, co
       if (!folder.is_absolute()) {
         continue;
       }
-      if (auto info = inspect_java(folder / exe_name, path_java_source)) {
+      if (auto info = inspect_java(folder / exe_name, path_java_source, game_platform)) {
         return info;
       }
     }

@@ -32,9 +32,10 @@ struct JavaInfo {
 // {"path", "version" (null when absent), "source"} in that order.
 [[nodiscard]] nlohmann::ordered_json java_info_json(const JavaInfo& info);
 
-// A regular file (links followed) described by its canonical path and the version of the
+// A runnable Java file (is_runnable_java_file; links followed) described by its canonical path and the version of the
 // home two levels up (absent when that cannot be read); none when it is no such file.
-[[nodiscard]] std::optional<JavaInfo> inspect_java(const std::filesystem::path& candidate, std::string_view source);
+[[nodiscard]] std::optional<JavaInfo> inspect_java(const std::filesystem::path& candidate, std::string_view source,
+                                                   const platform::GamePlatform& game_platform);
 
 // The status search in order; no version or architecture is checked past the launcher step.
 [[nodiscard]] std::optional<JavaInfo> select_status_java(

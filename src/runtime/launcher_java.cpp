@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "routines/safe_join.hpp"
+#include "runtime/java_exe_file.hpp"
 #include "runtime/java_release.hpp"
 
 namespace vesk::runtime {
@@ -29,11 +30,6 @@ void add_joined(std::vector<std::filesystem::path>& out, const std::optional<std
   if (auto joined = routines::safe_join(*base, rel)) {
     out.push_back(std::move(*joined));
   }
-}
-
-bool is_regular_file_followed(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace
@@ -97,7 +93,7 @@ std::optional<std::filesystem::path> find_java25_home(std::span<const std::files
       continue;
     }
     const auto exe = routines::safe_join(candidate, game_platform.java_exe);
-    if (exe && is_regular_file_followed(*exe)) {
+    if (exe && is_runnable_java_file(*exe, game_platform)) {
       return candidate;
     }
   }

@@ -28,7 +28,9 @@ fs::path make_home(const TempTree& tree, std::string_view rel, std::string_view 
                    const platform::GamePlatform& host = windows) {
   tree.write(std::string(rel) + "/release", release);
   tree.write(std::string(rel) + "/" + std::string(host.java_exe), "#!/bin/sh\n");
-  return tree.root() / fs::path(std::string(rel));
+  const fs::path home = tree.root() / fs::path(std::string(rel));
+  fs::permissions(home / fs::path(std::string(host.java_exe)), fs::perms::owner_exec, fs::perm_options::add);
+  return home;
 }
 
 std::string runtime_rel(std::string_view installation, const platform::GamePlatform& host = windows) {
@@ -230,17 +232,18 @@ TEST(InspectJava, RecordOrNone) {
   tree.write("empty/bin/java.exe", "");
 
   const auto canonical = fs::canonical(home / "bin/java.exe").string();
-  EXPECT_EQ(inspect_java(home / "bin/java.exe", "PATH"), (JavaInfo{canonical, "21.0.5", "PATH"}));
-  EXPECT_EQ(inspect_java(tree.root() / "links/java.exe", "JAVA_HOME"), (JavaInfo{canonical, "21.0.5", "JAVA_HOME"}))
+  EXPECT_EQ(inspect_java(home / "bin/java.exe", "PATH", windows), (JavaInfo{canonical, "21.0.5", "PATH"}));
+  EXPECT_EQ(inspect_java(tree.root() / "links/java.exe", "JAVA_HOME", windows),
+            (JavaInfo{canonical, "21.0.5", "JAVA_HOME"}))
       << "a link is resolved and the home read from the target";
-  const auto bare = inspect_java(tree.root() / "bare/bin/java.exe", "managed");
+  const auto bare = inspect_java(tree.root() / "bare/bin/java.exe", "managed", windows);
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->version, std::nullopt) << "no release file";
-  const auto empty = inspect_java(tree.root() / "empty/bin/java.exe", "managed");
+  const auto empty = inspect_java(tree.root() / "empty/bin/java.exe", "managed", windows);
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->version, std::optional<std::string>("")) << "an empty version is not null";
-  EXPECT_EQ(inspect_java(home / "bin", "PATH"), std::nullopt) << "a folder";
-  EXPECT_EQ(inspect_java(home / "bin/missing.exe", "PATH"), std::nullopt);
+  EXPECT_EQ(inspect_java(home / "bin", "PATH", windows), std::nullopt) << "a folder";
+  EXPECT_EQ(inspect_java(home / "bin/missing.exe", "PATH", windows), std::nullopt);
 
   EXPECT_EQ(java_info_json(*bare).dump(), R"({"path":")" + bare->path + R"(","version":null,"source":"managed"})");
   EXPECT_EQ(java_info_json(JavaInfo{"/j", "25", "PATH"}).dump(), R"({"path":"/j","version":"25","source":"PATH"})");
@@ -361,12 +364,41 @@ TEST(FindJava25Home, LinuxExecutableThatIsALinkIsRefused) {
   EXPECT_EQ(find_java25_home(std::vector<fs::path>{tree.root() / "linked", real}, linux_host), real);
 }
 
+// On Linux a `bin/java` must carry an execute bit to count; the Windows record has no such bits.
+TEST(JavaDetection, ExecuteBitTable) {
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    const platform::GamePlatform* host;
+    bool usable;
+  };
+  const std::vector<Case> cases = {
+      {"linux, owner may run it", fs::perms::owner_read | fs::perms::owner_exec, &linux_host, true},
+      {"linux, only others may run it", fs::perms::owner_read | fs::perms::others_exec, &linux_host, true},
+      {"linux, no execute bit", fs::perms::owner_read | fs::perms::owner_write, &linux_host, false},
+      {"windows, no execute bit", fs::perms::owner_read | fs::perms::owner_write, &windows, true},
+  };
+  for (const auto& c : cases) {
+    TempTree tree;
+    const auto home = make_home(tree, "jdk25", java25_release, *c.host);
+    const fs::path exe = home / fs::path(std::string(c.host->java_exe));
+    fs::permissions(exe, c.mode);
+    const std::optional<fs::path> expected_home = c.usable ? std::optional<fs::path>(home) : std::nullopt;
+    EXPECT_EQ(find_java25_home(std::vector<fs::path>{home}, *c.host), expected_home) << c.name;
+    EXPECT_EQ(inspect_java(exe, "PATH", *c.host).has_value(), c.usable) << c.name;
+    // The status falls through to the next place, here none at all.
+    const auto status = select_status_java(tree.root() / "runtime", env_of({{"JAVA_HOME", home.string()}}), *c.host);
+    EXPECT_EQ(status.has_value(), c.usable) << c.name;
+  }
+}
+
 TEST(SelectStatusJava, LinuxNamesAndJavaHome) {
   TempTree tree;
   const auto root = tree.root() / "runtime";
   EnvMap env{{"HOME", (tree.root() / "home").string()}};
   tree.write("tools/java.exe", "");
   tree.write("tools2/java", "");
+  fs::permissions(tree.root() / "tools2/java", fs::perms::owner_exec, fs::perm_options::add);
   env["PATH"] = (tree.root() / "tools").string() + ":" + (tree.root() / "tools2").string();
   auto found = select_status_java(root, env_of(env), linux_host);
   ASSERT_TRUE(found);

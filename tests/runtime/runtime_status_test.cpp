@@ -190,6 +190,12 @@ TEST(RuntimeStatus, RootWithInvalidUtf8IsShownWithReplacementCharacters) {
   EXPECT_NO_THROW((void)runtime_status_json(status).dump());
 }
 
+// A Java executable below the tree that may be run.
+void write_java(const TempTree& tree, std::string_view rel) {
+  const fs::path written = tree.write(rel, "#!/bin/sh\n");
+  fs::permissions(written, fs::perms::owner_exec, fs::perm_options::add);
+}
+
 TEST(RuntimeStatus, JavaSourcesAndTheManagedMark) {
   struct Case {
     const char* name;
@@ -203,21 +209,27 @@ TEST(RuntimeStatus, JavaSourcesAndTheManagedMark) {
       {"JAVA_HOME with Java 17",
        [](const TempTree& t) {
          t.write("jdk17/release", "JAVA_VERSION=\"17.0.9\"\n");
-         t.write("jdk17/bin/java", "#!/bin/sh\n");
+         write_java(t, "jdk17/bin/java");
        },
        true, "JAVA_HOME", false},
       {"managed java below the root",
        [](const TempTree& t) {
          t.write("runtime/java/release", "JAVA_VERSION=\"25.0.1\"\n");
-         t.write("runtime/java/bin/java", "#!/bin/sh\n");
+         write_java(t, "runtime/java/bin/java");
        },
        false, "managed", true},
       {"managed java wins over JAVA_HOME",
        [](const TempTree& t) {
-         t.write("runtime/java/bin/java", "#!/bin/sh\n");
-         t.write("jdk17/bin/java", "#!/bin/sh\n");
+         write_java(t, "runtime/java/bin/java");
+         write_java(t, "jdk17/bin/java");
        },
        true, "managed", true},
+      {"a managed java that may not be run is not reported",
+       [](const TempTree& t) {
+         t.write("runtime/java/bin/java", "#!/bin/sh\n");
+         write_java(t, "jdk17/bin/java");
+       },
+       true, "JAVA_HOME", false},
   };
   for (const auto& c : cases) {
     TempTree tree;
