@@ -1,8 +1,6 @@
 #include "webshell/fs_plugin.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -12,6 +10,7 @@
 
 #include "common/os_error_text.hpp"
 #include "common/utf8.hpp"
+#include "platform/regular_file.hpp"
 #include "webshell/plugin_args.hpp"
 
 namespace vesk::webshell {
@@ -121,24 +120,11 @@ void stat_command(Invocation& call, const CommandScope* scope) {
 void read_file_command(Invocation& call, const CommandScope* scope) {
   auto path = scoped_path(call, "read_file", scope, true);
   if (!path) return call.reply.reject(path.error());
-  // O_NOFOLLOW: the resolved path must still be the file that was checked.
-  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return call.reply.reject(os_error_text(errno_code()));
-  Bytes bytes;
-  std::uint8_t buffer[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::error_code error = errno_code();
-      ::close(fd);
-      return call.reply.reject(os_error_text(error));
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  ::close(fd);
-  call.reply.resolve_bytes(std::move(bytes));
+  // Links refused: the resolved path must still be the file that was checked. A pipe, a device
+  // or a folder in the file's place is refused at once instead of read.
+  auto text = platform::read_regular_file(*path, fs_read_file_cap_bytes, platform::FileLinks::refuse);
+  if (!text) return call.reply.reject(text.error().text());
+  call.reply.resolve_bytes(Bytes(text->begin(), text->end()));
 }
 
 using FsCommand = void (*)(Invocation&, const CommandScope*);

@@ -4,12 +4,17 @@
 // is tested, so a link inside the folder cannot lead out of it. The work runs on a pool
 // of blocking threads; the plugin object itself is used on the main thread.
 
+#include <cstdint>
 #include <memory>
 
 #include "common/blocking_pool.hpp"
 #include "webshell/plugin.hpp"
 
 namespace vesk::webshell {
+
+// The most one read_file call reads (and holds): above the largest file the page reads, a
+// 30 MiB background picture.
+inline constexpr std::uint64_t fs_read_file_cap_bytes = std::uint64_t{32} * 1024 * 1024;
 
 class FsPlugin final : public Plugin {
  public:

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 
 #include "shell/app_run.hpp"
@@ -205,6 +210,44 @@ TEST_F(PermissionsTest, FileSystemAnswersCarryTheirData) {
 
   Outcome missing = run(fs_, "plugin:fs|read_file", in_app_data("backgrounds/none.png"));
   EXPECT_EQ(missing.text(), "No such file or directory (os error 2)");
+}
+
+// Only a regular file within the cap is read; anything else in a file's place answers at once.
+TEST_F(PermissionsTest, ReadFileRefusesAnythingButARegularFileAtOnce) {
+  const fs::path fifo = data_ / "backgrounds" / "pipe.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Character device 1:5 (zero); making one needs the right to, so that row may be left out.
+  const fs::path device = data_ / "backgrounds" / "zero.png";
+  const bool have_device = ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+  const fs::path large = data_ / "backgrounds" / "large.png";
+  std::ofstream(large, std::ios::binary).close();
+  fs::resize_file(large, fs_read_file_cap_bytes + 1);
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string text;
+  };
+  std::vector<Case> cases = {
+      {"a named pipe with no writer", "backgrounds/pipe.png", "Not a regular file"},
+      {"a folder", "backgrounds/sub", "Not a regular file"},
+      {"one byte over the cap", "backgrounds/large.png", "File too large"},
+  };
+  if (have_device) cases.push_back({"a character device", "backgrounds/zero.png", "Not a regular file"});
+  for (const auto& c : cases) {
+    auto answer = std::async(std::launch::async, [&] { return run(fs_, "plugin:fs|read_file", in_app_data(c.path)); });
+    if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << c.name << ": no answer within 5 s";
+      // Let a read waiting on the pipe end, so the test can.
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_EQ(answer.get().text(), c.text) << c.name;
+  }
+  std::ofstream(data_ / "backgrounds" / "at-cap.png", std::ios::binary).close();
+  fs::resize_file(data_ / "backgrounds" / "at-cap.png", fs_read_file_cap_bytes);
+  Outcome at_cap = run(fs_, "plugin:fs|read_file", in_app_data("backgrounds/at-cap.png"));
+  ASSERT_TRUE(at_cap.ok()) << at_cap.text();
+  EXPECT_EQ(at_cap.answer->bytes.size(), fs_read_file_cap_bytes);
 }
 
 TEST_F(PermissionsTest, MkdirCreatesTheFolderWhenMissing) {
