@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Checks the include arrows of the native code: a layer of src/ includes only itself and the layers below it,
-# and a settings header of config/vesk/ is included only by the layers that own those settings.
-# Reads every `#include "…"` line of src/ and config/; an include without a folder is the file's own
-# (a neighbour or a generated header) and is not checked. Exits 1 naming each file and include that breaks a rule.
+# and a settings header of config/*/vesk/ is included only by the layers that own those settings.
+# Reads every `#include` of src/ and config/ and places its target:
+#  - "layer/…" and <layer/…>: that layer of src/; "vesk/…" and <vesk/…>: a settings header;
+#  - any other "…" path (../shell/x.hpp, linux/x.hpp) is resolved against the including file's folder, as the
+#    compiler first does, and placed by where it lands below src/ or config/;
+#  - a "name.hpp" without a folder that is no neighbour is a generated header of the file's own target;
+#  - any other <…> is a system or library header.
+# An include it cannot place (a computed include, a path that leaves src/ and config/ or names no file) fails.
+# Usage: scripts/check-layers.sh [ROOT]. Exits 1 naming each file, line and include that breaks a rule.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -36,31 +42,95 @@ for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 failures=0
 fail() { echo "$1: $2" >&2; failures=$((failures + 1)); }
 
+# The path with "." and ".." segments folded, without touching the file system ("" when it climbs above the root).
+fold_path() {
+  local -a parts=() out=()
+  local part
+  IFS=/ read -r -a parts <<<"$1"
+  for part in "${parts[@]}"; do
+    case $part in
+      '' | .) ;;
+      ..) ((${#out[@]} > 0)) || { echo ""; return; }; unset 'out[-1]' ;;
+      *) out+=("$part") ;;
+    esac
+  done
+  local IFS=/
+  echo "${out[*]}"
+}
+
+# Checks one include target placed as "layer/…" or "vesk/…" (a path below src/ or a settings folder).
+check_placed() {
+  local where=$1 from=$2 target=$3 shown=$4
+  local to=${target%%/*}
+  if [[ $to == vesk ]]; then
+    [[ $from == config ]] && return 0  # settings headers may build on one another
+    local owners=${config_owners[${target#vesk/}]-}
+    [[ -n $owners ]] || { fail "$where" "includes $shown, a settings header with no owners listed here"; return 0; }
+    [[ " $owners " == *" $from "* ]] || fail "$where" "includes $shown; only these layers may: $owners"
+  elif [[ -n ${rank[$to]+x} ]]; then
+    if [[ $from == config ]]; then
+      fail "$where" "includes $shown; settings headers include no layer"
+    elif ((rank[$to] > rank[$from])); then
+      fail "$where" "includes $shown: $from may not include $to, a layer above it (${layers[*]})"
+    fi
+  else
+    fail "$where" "includes $shown, which is in no layer (${layers[*]}) and no settings folder"
+  fi
+}
+
+# A path below the tree as "layer/…" or "vesk/…"; "" when it is in neither src/ nor a settings folder.
+place_path() {
+  case $1 in
+    src/*) echo "${1#src/}" ;;
+    config/vesk/* | config/*/vesk/*) echo "vesk/${1#*/vesk/}" ;;
+    *) echo "" ;;
+  esac
+}
+
+include_line='^[[:space:]]*#[[:space:]]*include'
 while IFS= read -r -d '' file; do
   if [[ $file == config/* ]]; then from=config; else from=${file#src/}; from=${from%%/*}; fi
   if [[ $from != config && -z ${rank[$from]+x} ]]; then
     fail "$file" "src/$from is not in the layer order (${layers[*]})"
     continue
   fi
-  while IFS=: read -r line target; do
-    target=${target#*\"}; target=${target%%\"*}
-    [[ $target == */* ]] || continue
-    to=${target%%/*}
-    if [[ $to == vesk && $from == config ]]; then
-      continue  # settings headers may build on one another
-    elif [[ $to == vesk ]]; then
-      owners=${config_owners[${target#vesk/}]-}
-      [[ -n $owners ]] || { fail "$file:$line" "includes \"$target\", a settings header with no owners listed here"; continue; }
-      [[ " $owners " == *" $from "* ]] ||
-        fail "$file:$line" "includes \"$target\"; only these layers may: $owners"
-    elif [[ -n ${rank[$to]+x} ]]; then
-      if [[ $from == config ]]; then
-        fail "$file:$line" "includes \"$target\"; settings headers include no layer"
-      elif ((rank[$to] > rank[$from])); then
-        fail "$file:$line" "includes \"$target\": $from may not include $to, a layer above it (${layers[*]})"
+  dir=$(dirname "$file")
+  while IFS=: read -r line text; do
+    where="$file:$line"
+    if [[ $text =~ $include_line[[:space:]]*\"([^\"]+)\" ]]; then
+      target=${BASH_REMATCH[1]} shown="\"${BASH_REMATCH[1]}\""
+      folded=$(fold_path "$target")
+      first=${folded%%/*}
+      if [[ $target != */* ]]; then
+        continue  # the file's own neighbour or a generated header of its target
       fi
+      # The including file's folder first, as the compiler looks; then the include folders src/ and config/.
+      resolved=$(fold_path "$dir/$target")
+      if [[ -n $resolved && -f $resolved ]]; then
+        placed=$(place_path "$resolved")
+        if [[ -z $placed ]]; then
+          fail "$where" "includes $shown, which cannot be placed: $resolved is neither below src/ nor a settings folder"
+        else
+          check_placed "$where" "$from" "$placed" "$shown ($resolved)"
+        fi
+      elif [[ -n $folded && ( -n ${rank[$first]+x} || $first == vesk ) ]]; then
+        check_placed "$where" "$from" "$folded" "$shown"
+      else
+        fail "$where" "includes $shown, which cannot be placed: it names no file below src/ or a settings folder"
+      fi
+    elif [[ $text =~ $include_line[[:space:]]*\<([^\>]+)\> ]]; then
+      target=${BASH_REMATCH[1]} shown="<${BASH_REMATCH[1]}>"
+      folded=$(fold_path "$target")
+      first=${folded%%/*}
+      if [[ -z $folded ]]; then
+        fail "$where" "includes $shown, which cannot be placed"
+      elif [[ $folded == */* && ( -n ${rank[$first]+x} || $first == vesk ) ]]; then
+        check_placed "$where" "$from" "$folded" "$shown"
+      fi  # otherwise a system or library header
+    else
+      fail "$where" "an include that cannot be placed (only \"…\" and <…> are read): ${text#"${text%%[![:space:]]*}"}"
     fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+  done < <(grep -nE "$include_line" "$file" || true)
 done < <(find src config -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
 
 if ((failures > 0)); then
