@@ -3,7 +3,11 @@
 #include <libsecret/secret.h>
 
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 namespace vesk::platform {
@@ -41,46 +45,40 @@ std::string take_error(GError* error, const char* fallback) {
   return text;
 }
 
-// Cancels a call once its time limit has passed: a call waiting on an unlock prompt that nobody
-// answers would otherwise never end. libsecret dismisses the prompt when its call is cancelled.
-class CallDeadline {
- public:
-  explicit CallDeadline(std::chrono::milliseconds limit)
-      : cancellable_(g_cancellable_new()), watcher_([this, limit] {
-          std::unique_lock lock(mutex_);
-          if (!ended_cv_.wait_for(lock, limit, [this] { return ended_; })) g_cancellable_cancel(cancellable_);
-        }) {}
-  CallDeadline(const CallDeadline&) = delete;
-  CallDeadline& operator=(const CallDeadline&) = delete;
-  ~CallDeadline() {
-    {
-      std::lock_guard lock(mutex_);
-      ended_ = true;
-    }
-    ended_cv_.notify_all();
-    watcher_.join();
-    g_object_unref(cancellable_);
-  }
-  [[nodiscard]] GCancellable* cancellable() const { return cancellable_; }
-  [[nodiscard]] bool passed() const { return g_cancellable_is_cancelled(cancellable_) != FALSE; }
-
- private:
-  GCancellable* cancellable_;
-  std::mutex mutex_;
-  std::condition_variable ended_cv_;
-  bool ended_ = false;
-  std::thread watcher_;  // last: it uses the members above
-};
-
 std::string unanswered_text() { return "the unlock prompt was not answered in time"; }
 
-// The error of a call that ended with `error`: the time limit when that cancelled it.
-std::string call_error(GError* error, const CallDeadline& deadline, const char* fallback) {
-  if (deadline.passed()) {
-    if (error != nullptr) g_error_free(error);
-    return unanswered_text();
+// Runs `call` on a thread of its own and waits at most `limit` for it: an unlock prompt that
+// nobody answers, or a store that never replies, would otherwise hold the command for good.
+// Past the limit the call is cancelled (libsecret dismisses its prompt, so nothing changes
+// later) and left to end on its own; its answer is dropped.
+template <class Result>
+Result within_limit(std::chrono::milliseconds limit, std::function<Result(GCancellable*)> call) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable done_cv;
+    std::optional<Result> result;
+    GCancellable* cancellable = g_cancellable_new();
+    Shared() = default;
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+    ~Shared() { g_object_unref(cancellable); }
+  };
+  auto shared = std::make_shared<Shared>();
+  try {
+    std::thread([shared, call = std::move(call)] {
+      Result result = call(shared->cancellable);
+      std::lock_guard lock(shared->mutex);
+      shared->result = std::move(result);
+      shared->done_cv.notify_all();
+    }).detach();
+  } catch (const std::system_error& error) {
+    return std::unexpected(std::string(error.what()));
   }
-  return take_error(error, fallback);
+  std::unique_lock lock(shared->mutex);
+  if (shared->done_cv.wait_for(lock, limit, [&] { return shared->result.has_value(); }))
+    return std::move(*shared->result);
+  g_cancellable_cancel(shared->cancellable);
+  return std::unexpected(unanswered_text());
 }
 
 struct ValueRef {
@@ -94,17 +92,17 @@ struct ValueRef {
 // nothing can mean that the collection is locked and no one answered the unlock prompt: libsecret
 // then reports no item and no error. This search never unlocks, so it cannot prompt.
 std::expected<bool, std::string> locked_entry_exists(const std::string& service, const std::string& account,
-                                                     const CallDeadline& deadline) {
+                                                     GCancellable* cancellable) {
   GHashTable* attributes = secret_attributes_build(&credential_schema(), "service", service.c_str(), "account",
                                                    account.c_str(), end_of_attributes);
   if (attributes == nullptr) return std::unexpected(std::string("secret attributes refused"));
   GError* error = nullptr;
-  GList* items = secret_service_search_sync(nullptr, &credential_schema(), attributes, SECRET_SEARCH_ALL,
-                                            deadline.cancellable(), &error);
+  GList* items = secret_service_search_sync(nullptr, &credential_schema(), attributes, SECRET_SEARCH_ALL, cancellable,
+                                            &error);
   g_hash_table_unref(attributes);
   if (error != nullptr) {
     g_list_free_full(items, g_object_unref);
-    return std::unexpected(call_error(error, deadline, "secret search failed"));
+    return std::unexpected(take_error(error, "secret search failed"));
   }
   bool locked = false;
   for (GList* item = items; item != nullptr; item = item->next) {
@@ -116,20 +114,17 @@ std::expected<bool, std::string> locked_entry_exists(const std::string& service,
 
 std::string locked_store_text() { return "the secret's collection is locked"; }
 
-}  // namespace
+using ReadResult = std::expected<std::optional<std::string>, std::string>;
+using WriteResult = std::expected<void, std::string>;
+using RemoveResult = std::expected<bool, std::string>;
 
-std::expected<std::optional<std::string>, std::string> LibsecretStore::read(std::string_view service,
-                                                                            std::string_view account) {
-  const std::string service_text(service);
-  const std::string account_text(account);
-  const CallDeadline deadline(call_limit_);
+ReadResult read_now(const std::string& service, const std::string& account, GCancellable* cancellable) {
   GError* error = nullptr;
-  ValueRef found{secret_password_lookup_binary_sync(&credential_schema(), deadline.cancellable(), &error, "service",
-                                                    service_text.c_str(), "account", account_text.c_str(),
-                                                    end_of_attributes)};
-  if (error != nullptr) return std::unexpected(call_error(error, deadline, "secret lookup failed"));
+  ValueRef found{secret_password_lookup_binary_sync(&credential_schema(), cancellable, &error, "service",
+                                                    service.c_str(), "account", account.c_str(), end_of_attributes)};
+  if (error != nullptr) return std::unexpected(take_error(error, "secret lookup failed"));
   if (found.value == nullptr) {
-    auto locked = locked_entry_exists(service_text, account_text, deadline);
+    auto locked = locked_entry_exists(service, account, cancellable);
     if (!locked) return std::unexpected(locked.error());
     if (*locked) return std::unexpected(locked_store_text());
     return std::optional<std::string>{};
@@ -143,36 +138,50 @@ std::expected<std::optional<std::string>, std::string> LibsecretStore::read(std:
   return std::optional<std::string>{std::string(bytes == nullptr ? "" : bytes, length)};
 }
 
-std::expected<void, std::string> LibsecretStore::write(std::string_view service, std::string_view account,
-                                                       std::string_view secret) {
-  const std::string service_text(service);
-  const std::string account_text(account);
+WriteResult write_now(const std::string& service, const std::string& account, const std::string& secret,
+                      GCancellable* cancellable) {
   ValueRef value{secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain")};
-  const CallDeadline deadline(call_limit_);
   GError* error = nullptr;
   const gboolean stored = secret_password_store_binary_sync(
-      &credential_schema(), SECRET_COLLECTION_DEFAULT, service_text.c_str(), value.value, deadline.cancellable(),
-      &error, "service", service_text.c_str(), "account", account_text.c_str(), end_of_attributes);
-  if (error != nullptr || stored == FALSE) {
-    return std::unexpected(call_error(error, deadline, "secret store failed"));
-  }
+      &credential_schema(), SECRET_COLLECTION_DEFAULT, service.c_str(), value.value, cancellable, &error, "service",
+      service.c_str(), "account", account.c_str(), end_of_attributes);
+  if (error != nullptr || stored == FALSE) return std::unexpected(take_error(error, "secret store failed"));
   return {};
 }
 
-std::expected<bool, std::string> LibsecretStore::remove(std::string_view service, std::string_view account) {
-  const std::string service_text(service);
-  const std::string account_text(account);
-  const CallDeadline deadline(call_limit_);
+RemoveResult remove_now(const std::string& service, const std::string& account, GCancellable* cancellable) {
   GError* error = nullptr;
-  const gboolean removed = secret_password_clear_sync(&credential_schema(), deadline.cancellable(), &error, "service",
-                                                      service_text.c_str(), "account", account_text.c_str(),
-                                                      end_of_attributes);
-  if (error != nullptr) return std::unexpected(call_error(error, deadline, "secret removal failed"));
+  const gboolean removed = secret_password_clear_sync(&credential_schema(), cancellable, &error, "service",
+                                                      service.c_str(), "account", account.c_str(), end_of_attributes);
+  if (error != nullptr) return std::unexpected(take_error(error, "secret removal failed"));
   if (removed != FALSE) return true;
-  auto locked = locked_entry_exists(service_text, account_text, deadline);
+  auto locked = locked_entry_exists(service, account, cancellable);
   if (!locked) return std::unexpected(locked.error());
   if (*locked) return std::unexpected(locked_store_text());
   return false;
+}
+
+}  // namespace
+
+// Each call copies its texts: past the limit it may still run after this returns.
+ReadResult LibsecretStore::read(std::string_view service, std::string_view account) {
+  return within_limit<ReadResult>(
+      call_limit_, [service = std::string(service), account = std::string(account)](GCancellable* cancellable) {
+        return read_now(service, account, cancellable);
+      });
+}
+
+WriteResult LibsecretStore::write(std::string_view service, std::string_view account, std::string_view secret) {
+  return within_limit<WriteResult>(
+      call_limit_, [service = std::string(service), account = std::string(account), secret = std::string(secret)](
+                       GCancellable* cancellable) { return write_now(service, account, secret, cancellable); });
+}
+
+RemoveResult LibsecretStore::remove(std::string_view service, std::string_view account) {
+  return within_limit<RemoveResult>(
+      call_limit_, [service = std::string(service), account = std::string(account)](GCancellable* cancellable) {
+        return remove_now(service, account, cancellable);
+      });
 }
 
 CredentialStore& system_credential_store() {

@@ -1,9 +1,9 @@
 #pragma once
 // The Secret Service (GNOME Keyring, KWallet...) through libsecret, with a schema of our own whose
 // attributes are the service and the account. Thread-safe: every call is one synchronous D-Bus
-// exchange; run it off the UI thread. A locked collection asks the player to unlock it; a call
-// whose prompt is not answered within the limit gives up (the prompt is dismissed, nothing is
-// changed) and fails.
+// exchange, run on a thread of its own and waited for up to a limit; call it off the UI thread.
+// A locked collection asks the player to unlock it; a call whose prompt is not answered within
+// the limit fails (its prompt is dismissed and nothing is changed).
 
 #include <chrono>
 
