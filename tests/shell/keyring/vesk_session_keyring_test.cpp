@@ -36,6 +36,24 @@ bool running_in(std::string_view mode) {
   return value != nullptr && mode == value;
 }
 
+// Every command that reaches the store while token_a is stored, with the arguments that get there.
+struct StoreCall {
+  const char* name;
+  const char* command;
+  json arguments;
+};
+
+std::vector<StoreCall> store_calls() {
+  return {
+      {"load", "load_vesk_session", json::object()},
+      {"save", "save_vesk_session", json{{"token", token_b}}},
+      {"forget the stored token", "forget_vesk_session", json{{"token", token_a}}},
+      {"forget another token", "forget_vesk_session", json{{"token", token_b}}},
+      {"save null", "save_vesk_session", json{{"token", nullptr}}},
+      {"save with no token", "save_vesk_session", json::object()},
+  };
+}
+
 // The Secret Service's own Lock method on the default collection.
 void lock_default_collection() {
   const int status = std::system(
@@ -170,20 +188,7 @@ TEST_F(LockedKeyring, EveryCommandSaysUnavailableAndTheTokenStays) {
   lock_default_collection();
   EXPECT_FALSE(stored().has_value()) << "a locked entry reads as a failure, not as none";
 
-  struct Case {
-    const char* name;
-    const char* command;
-    json arguments;
-  };
-  const std::vector<Case> cases = {
-      {"load", "load_vesk_session", json::object()},
-      {"save", "save_vesk_session", json{{"token", token_b}}},
-      {"forget the stored token", "forget_vesk_session", json{{"token", token_a}}},
-      {"forget another token", "forget_vesk_session", json{{"token", token_b}}},
-      {"save null", "save_vesk_session", json{{"token", nullptr}}},
-      {"save with no token", "save_vesk_session", json::object()},
-  };
-  for (const auto& c : cases) EXPECT_EQ(run(c.command, c.arguments), unavailable) << c.name;
+  for (const auto& c : store_calls()) EXPECT_EQ(run(c.command, c.arguments), unavailable) << c.name;
   // The token check still comes first.
   EXPECT_EQ(run("save_vesk_session", json{{"token", "x"}}), "err Invalid Vesk session.");
 
@@ -295,18 +300,7 @@ TEST_F(UnansweredPrompt, EveryCommandGivesUpAtTheLimitAndTheTokenStays) {
   EXPECT_EQ(run("save_vesk_session", json{{"token", token_a}}), "ok null");
   lock_default_collection();
 
-  struct Case {
-    const char* name;
-    const char* command;
-    json arguments;
-  };
-  const std::vector<Case> cases = {
-      {"load", "load_vesk_session", json::object()},
-      {"save", "save_vesk_session", json{{"token", token_b}}},
-      {"forget", "forget_vesk_session", json{{"token", token_a}}},
-      {"save null", "save_vesk_session", json{{"token", nullptr}}},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : store_calls()) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(run(c.command, c.arguments), unavailable) << c.name;
     const auto took = std::chrono::steady_clock::now() - started;
