@@ -29,7 +29,7 @@ npm_modules() {
 # One digest over every file the interface build reads, and over the build it made, so a build
 # made by other means (the test command) or a changed source both lead to a new build.
 interface_sources_digest() {
-  (cd ui && find src public index.html package.json package-lock.json vite.config.ts tsconfig.json \
+  (cd ui && find src public index.html package.json package-lock.json vite.config.ts scripts/build-settings.mjs tsconfig.json \
       ../config/interface.env -type f -print0 | sort -z | xargs -0 sha256sum) | sha256sum | cut -d' ' -f1
 }
 interface_build_digest() {
