@@ -33,6 +33,9 @@ struct GamePlatform {
   std::string_view java_runtime_key;
   // The Java executable, relative to a Java home.
   std::string_view java_exe;
+  // The folder of a Java home, ending in '/', that holds the licences: the one place where
+  // the runtime's manifest may carry links (each copied in as a regular file).
+  std::string_view java_licence_folder;
 
   // The official launcher's game folder, and the texts when its variable is not set or is
   // not an absolute path.
