@@ -36,6 +36,9 @@ std::expected<void, std::string> download_worker(DownloadWorkState& state, std::
       auto fetched = state.staged(item, index);
       if (!fetched) {
         state.stop.store(true);
+        if (state.commits != nullptr) {
+          state.commits->drop_queued();
+        }
         return std::unexpected(std::move(fetched.error()));
       }
       if (*fetched && state.commits != nullptr) {

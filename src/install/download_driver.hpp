@@ -4,7 +4,8 @@
 // (after its one retry) sets a stop flag so no new item starts. A worker whose fetch
 // leaves a verified body in memory hands it to the commit queue and starts its next
 // transfer at once, so twelve transfers stay busy while the committers flush and
-// rename. Every started thread is joined and every queued body written before the call
+// rename. At a failure the bodies still waiting for a committer are dropped; the transfers
+// under way end and their bodies are written. Every started thread is joined before the call
 // returns. Thread-safe to call; the hooks it is given must be safe to call from several
 // threads.
 
