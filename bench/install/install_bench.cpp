@@ -8,28 +8,35 @@
 //      server, the same TLS and 12 connections each;
 //   2. second install (everything present) and the launch plan on the installed folder,
 //      against `openssl dgst -sha1` over the same files in 12 processes;
-//   3. hashing a 1 GiB file, hash_file_hex against `openssl dgst`.
+//   3. hashing a 1 GiB file, hash_file_hex against `openssl dgst`;
+//   4. memory: 60 bodies of 8 MiB through download_all with 12 transfers and a slow disk (every
+//      write held 40 ms), in a child process of its own; its peak resident set against the
+//      one it started with, whose goal is the bodies' budget (96 MiB) plus 16 MiB.
 // Prints every round, the medians, the ratios of paired rounds and a line per goal that
 // says met or missed. VESK_BENCH_ASSETS and VESK_BENCH_LIBRARIES shrink the world for a
-// quick run; VESK_BENCH_ONLY=install|present|hash runs one part, =ours
-// only our full install.
+// quick run; VESK_BENCH_ONLY=install|present|hash|memory runs one part (a comma-separated
+// list runs several), =ours only our full install.
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture_universe.hpp"
+#include "install/download_all.hpp"
 #include "install/file_digest.hpp"
 #include "install/java_runtime.hpp"
 #include "install/launch_plan.hpp"
@@ -73,7 +80,59 @@ std::size_t env_size(const char* name, std::size_t fallback) {
 
 bool part_selected(std::string_view part) {
   const char* only = std::getenv("VESK_BENCH_ONLY");
-  return only == nullptr || part == only;
+  if (only == nullptr) {
+    return true;
+  }
+  const std::string list = "," + std::string(only) + ",";
+  return list.find("," + std::string(part) + ",") != std::string::npos;
+}
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
+long status_kib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) {
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+  }
+  return -1;
+}
+
+// The memory part in a child process, so that only the installer's memory is counted (the
+// server stays in the parent): answers the resident set at the start and the peak, in KiB.
+std::pair<long, long> download_peak_in_child(const vesk::install::testing::FixtureUniverse& world, const fs::path& root,
+                                             const std::vector<vesk::install::DownloadItem>& items) {
+  int out[2];
+  if (::pipe(out) != 0) {
+    return {-1, -1};
+  }
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    long figures[2] = {-1, -1};
+    auto client = world.make_client();
+    if (client) {
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
+      figures[0] = status_kib("VmRSS");
+      vesk::install::DownloadLimits limits;
+      limits.before_write = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+      const auto done = vesk::install::download_all(*client, root, "memory", items, limits);
+      figures[1] = done ? status_kib("VmHWM") : -1;
+    }
+    const ssize_t written = ::write(out[1], figures, sizeof figures);
+    ::_exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
+  }
+  ::close(out[1]);
+  long figures[2] = {-1, -1};
+  const ssize_t got = child > 0 ? ::read(out[0], figures, sizeof figures) : -1;
+  ::close(out[0]);
+  if (child > 0) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+  return got == static_cast<ssize_t>(sizeof figures) ? std::pair{figures[0], figures[1]} : std::pair{-1L, -1L};
 }
 
 // VESK_BENCH_ONLY=ours: our full install alone, round after round (for profiling).
@@ -374,6 +433,40 @@ int main() {
           1024.0 / median(ours), 1024.0 / median(openssl), speed);
       goals.push_back({std::string("hashing ") + name + " >= 0.9 x openssl dgst speed", speed, 0.9, false});
     }
+  }
+
+  // 4. Memory: large bodies against a slow disk.
+  if (part_selected("memory")) {
+    std::vector<vesk::install::DownloadItem> items;
+    std::mt19937_64 rng(11);
+    for (std::size_t i = 0; i < 60; ++i) {
+      std::string body(std::size_t{8} << 20, '\0');
+      for (std::size_t at = 0; at + 8 <= body.size(); at += 8) {
+        const std::uint64_t word = rng();
+        std::memcpy(body.data() + at, &word, 8);
+      }
+      const std::string path = "/v1/objects/memory/" + std::to_string(i);
+      const auto entry = world.add_file("piston-data.mojang.com", path, std::move(body));
+      items.push_back(vesk::install::DownloadItem{"memory/" + std::to_string(i), entry.at("url"), entry.at("sha1"),
+                                                  entry.at("size").get<std::uint64_t>()});
+    }
+    std::printf("\nMemory: 60 bodies of 8 MiB, 12 transfers, every write held 40 ms (a slow disk)\n");
+    std::vector<double> peaks;
+    for (std::size_t round = 0; round < rounds; ++round) {
+      const auto [start_kib, peak_kib] = download_peak_in_child(world, round_folder("memory", round), items);
+      if (start_kib < 0 || peak_kib < 0) {
+        std::cerr << "memory: the child's download failed\n";
+        return 1;
+      }
+      const double start_mib = static_cast<double>(start_kib) / 1024.0;
+      const double peak_mib = static_cast<double>(peak_kib) / 1024.0;
+      peaks.push_back(peak_mib - start_mib);
+      std::printf("  %5zu  resident at the start %6.1f MiB, peak %6.1f MiB, growth %6.1f MiB\n", round + 1, start_mib,
+                  peak_mib, peaks.back());
+    }
+    const double worst = *std::max_element(peaks.begin(), peaks.end());
+    std::printf("  growth: median %.1f MiB, largest %.1f MiB\n", median(peaks), worst);
+    goals.push_back({"peak resident growth <= 96 + 16 MiB (largest round, MiB)", worst, 112.0, true});
   }
 
   std::printf("\nGoals (%zu rounds%s)\n", rounds, rounds < 5 ? ", fewer than 5: indicative only" : "");

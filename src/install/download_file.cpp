@@ -84,6 +84,8 @@ std::expected<std::filesystem::path, std::string> FolderCache::parent_of(const s
   if (error) {
     return std::unexpected(routines::io_error_text(error));
   }
+  // Once a batch, before its first write there: what killed runs left in this folder.
+  remove_stale_partial_files(parent);
   std::lock_guard lock(mutex_);
   made_.insert(parent.native());
   return parent;
@@ -206,6 +208,9 @@ std::expected<void, std::string> download_to_target(const routines::HttpClient& 
   const auto parent = folders != nullptr ? folders->parent_of(target) : create_parent_folder(target);
   if (!parent) {
     return std::unexpected(parent.error());
+  }
+  if (folders == nullptr) {
+    remove_stale_partial_files(*parent);
   }
   auto temp = TempFile::create(*parent, download_temp_prefix, limits.clock);
   if (!temp) {

@@ -1,4 +1,10 @@
 // Verified downloads and the parallel driver against the loopback TLS server.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -416,6 +422,68 @@ TEST_F(DownloadTest, OneFileStartsOneWorkerAndOneWriterAndNoneOutlivesTheCall) {
     EXPECT_LE(during - before - server_threads, in_memory ? 2u : 1u) << prefix;
     EXPECT_EQ(tasks(), before + server_threads) << prefix;
   }
+}
+
+// Partial files that killed runs left are removed before a batch writes into their folder;
+// one whose writer still holds its lock (here another process) and one just created stay.
+TEST_F(DownloadTest, StalePartialFilesGoAndThoseOfLiveWritersStay) {
+  const auto folder = tree_.root() / "z";
+  const auto stale = folder / ".poltaru-part-4000001-1";
+  const auto held = folder / ".poltaru-part-4000002-2";
+  const auto fresh = folder / ".poltaru-part-4000003-3";
+  const auto other = folder / "kept.txt";
+  const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& path : {stale, held, other}) {
+    tree_.write(path.lexically_relative(tree_.root()).string(), "left behind");
+    std::filesystem::last_write_time(path, hour_ago);
+  }
+  tree_.write(fresh.lexically_relative(tree_.root()).string(), "being created");
+
+  // A second process holds the lock of `held`, as the writer of a partial file does.
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+    const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+    (void)::write(ready[1], &locked, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  struct Reaper {
+    pid_t pid;
+    void end() {
+      if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+      }
+    }
+    ~Reaper() { end(); }
+  } reaper{holder};
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(locked, 1);
+
+  auto items = served_items(world(), 1, "z");  // z/0
+  ASSERT_TRUE(download_all(world().client(), tree_.root(), "sweep", items));
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(held));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_TRUE(std::filesystem::exists(other));
+
+  // The single-file download sweeps its folder too; the holder gone, its file is stale.
+  reaper.end();
+  const std::string body = "single";
+  world().add_file(host, "/z-single", body);
+  ASSERT_TRUE(
+      download_file(world().client(), tree_.root(), "z/single", url_of("/z-single"), sha1_hex(body), body.size()));
+  EXPECT_FALSE(std::filesystem::exists(held));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
 }
 
 }  // namespace
