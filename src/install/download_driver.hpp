@@ -29,11 +29,14 @@ inline constexpr std::size_t max_download_workers = 12;
 inline constexpr std::string_view worker_fault_text = "Download worker stopped unexpectedly";
 
 // What one worker ended with: success, the error of the item that stopped it, or a
-// fault (it threw, or its thread could not be started).
-struct WorkerFault {};
+// fault (it threw, or its thread could not be started) with the exception's text if any.
+struct WorkerFault {
+  std::string what;
+};
 using WorkerOutcome = std::variant<std::monostate, std::string, WorkerFault>;
 
-// The collection rule, in start order: the last error wins; a fault ends the collection.
+// The collection rule, in start order: the last error wins; a fault ends the collection
+// with worker_fault_text, followed by " · " and the exception's text when it had one.
 [[nodiscard]] std::expected<void, std::string> collect_worker_outcomes(std::span<const WorkerOutcome> outcomes);
 
 // Fetches one item (with its retry); called concurrently from the workers.

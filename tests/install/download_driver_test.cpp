@@ -138,7 +138,8 @@ TEST(DownloadAllWith, ThrowingWorkerIsAFault) {
     }
     return {};
   };
-  EXPECT_EQ(download_all_with(tree.root(), "p", items, fetch, start_plain_thread).error(), worker_fault_text);
+  EXPECT_EQ(download_all_with(tree.root(), "p", items, fetch, start_plain_thread).error(),
+            std::string(worker_fault_text) + " · boom");
 }
 
 TEST(DownloadAllWith, UnstartableThreadIsAFaultAndStartedOnesAreJoined) {
@@ -156,7 +157,9 @@ TEST(DownloadAllWith, UnstartableThreadIsAFaultAndStartedOnesAreJoined) {
     });
   };
   const ItemFetcher fetch = [](const DownloadItem&) -> std::expected<void, std::string> { return {}; };
-  EXPECT_EQ(download_all_with(tree.root(), "p", items, fetch, third_fails).error(), worker_fault_text);
+  EXPECT_EQ(download_all_with(tree.root(), "p", items, fetch, third_fails).error(),
+            std::string(worker_fault_text) + " · " +
+                std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what());
   EXPECT_EQ(finished.load(), 2u);
 }
 

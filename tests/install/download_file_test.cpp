@@ -486,5 +486,27 @@ TEST_F(DownloadTest, StalePartialFilesGoAndThoseOfLiveWritersStay) {
   EXPECT_TRUE(std::filesystem::exists(fresh));
 }
 
+// The size check on its own: a body one byte short whose digest is that of its own bytes
+// passes the digest check, so only the size refuses it, on every road a body can take.
+TEST_F(DownloadTest, AShortBodyWithItsOwnDigestIsRefusedForItsSize) {
+  const std::string body = "012345678";  // nine bytes where ten are announced
+  world().add_file(host, "/short", body);
+  const std::string refused = "Nesouhlasí integrita souboru short.bin";
+  const DownloadItem item{"short.bin", url_of("/short"), sha1_hex(body), body.size() + 1};
+  DownloadLimits streamed;
+  streamed.body_memory_bytes = 0;
+  EXPECT_EQ(vesk::testing::failure_text(
+                download_file(world().client(), tree_.root(), item.path, item.url, item.digest, item.size)),
+            refused)
+      << "single file";
+  EXPECT_EQ(vesk::testing::failure_text(download_all(world().client(), tree_.root(), "short", {&item, 1})),
+            "short.bin · " + refused)
+      << "body in memory";
+  EXPECT_EQ(vesk::testing::failure_text(download_all(world().client(), tree_.root(), "short", {&item, 1}, streamed)),
+            "short.bin · " + refused)
+      << "body streamed in a batch";
+  EXPECT_FALSE(std::filesystem::exists(tree_.root() / item.path));
+}
+
 }  // namespace
 }  // namespace vesk::install
