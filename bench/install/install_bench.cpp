@@ -8,11 +8,14 @@
 //      server, the same TLS and 12 connections each;
 //   2. second install (everything present) and the launch plan on the installed folder,
 //      against `openssl dgst -sha1` over the same files in 12 processes;
-//   3. hashing a 1 GiB file, hash_file_hex against `openssl dgst`.
+//   3. hashing a 1 GiB file, hash_file_hex against `openssl dgst`;
+//   4. memory: 60 bodies of 8 MiB through download_all with 12 transfers and a slow disk (every
+//      write held 40 ms), in a process of its own; its peak resident set against the one it
+//      started with, whose goal is the bodies' budget (96 MiB) plus 16 MiB.
 // Prints every round, the medians, the ratios of paired rounds and a line per goal that
 // says met or missed. VESK_BENCH_ASSETS and VESK_BENCH_LIBRARIES shrink the world for a
-// quick run; VESK_BENCH_ONLY=install|present|hash runs one part, =ours
-// only our full install.
+// quick run; VESK_BENCH_ONLY=install|present|hash|memory runs one part (a comma-separated
+// list runs several), =ours only our full install.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -22,19 +25,23 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture_universe.hpp"
+#include "install/download_all.hpp"
 #include "install/file_digest.hpp"
 #include "install/java_runtime.hpp"
 #include "install/launch_plan.hpp"
 #include "install/minecraft_install.hpp"
 #include "support/temp_tree.hpp"
+#include "support/tls_test_transport.hpp"
 
 namespace {
 
@@ -73,7 +80,75 @@ std::size_t env_size(const char* name, std::size_t fallback) {
 
 bool part_selected(std::string_view part) {
   const char* only = std::getenv("VESK_BENCH_ONLY");
-  return only == nullptr || part == only;
+  if (only == nullptr) {
+    return true;
+  }
+  const std::string list = "," + std::string(only) + ",";
+  return list.find("," + std::string(part) + ",") != std::string::npos;
+}
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
+long status_kib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) {
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+  }
+  return -1;
+}
+
+// The memory part runs in a process of its own (this program again, started with
+// VESK_BENCH_MEMORY_JOB naming a job file), so that only the installer's memory is counted
+// while the server stays here. The job: the server's port, the test CA's file, the root,
+// then one item a line ("path url sha1 size").
+int memory_job(const char* job_file) {
+  std::ifstream job(job_file);
+  std::uint16_t port = 0;
+  std::string ca_file;
+  std::string root;
+  job >> port >> ca_file >> root;
+  std::vector<vesk::install::DownloadItem> items;
+  vesk::install::DownloadItem item;
+  std::uint64_t size = 0;
+  while (job >> item.path >> item.url >> item.digest >> size) {
+    item.size = size;
+    items.push_back(item);
+  }
+  vesk::routines::HttpClientOptions options;
+  options.test_transport = vesk::testing::TestTransportMaker::make(vesk::testing::loopback_hosts(), port, ca_file);
+  auto client = vesk::routines::HttpClient::create(std::move(options));
+  if (!client) {
+    std::cerr << "memory job: " << client.error() << "\n";
+    return 1;
+  }
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
+  const long start = status_kib("VmRSS");
+  vesk::install::DownloadLimits limits;
+  limits.before_write = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+  const auto done = vesk::install::download_all(*client, root, "memory", items, limits);
+  if (!done) {
+    std::cerr << "memory job: " << done.error() << "\n";
+    return 1;
+  }
+  std::printf("%ld %ld\n", start, status_kib("VmHWM"));
+  return 0;
+}
+
+// Runs one memory job; answers the resident set at its start and its peak, in KiB.
+std::pair<long, long> run_memory_job(const fs::path& job_file) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  FILE* out = ::popen(("VESK_BENCH_MEMORY_JOB=" + quoted(job_file) + " " + quoted(self)).c_str(), "r");
+  if (out == nullptr) {
+    return {-1, -1};
+  }
+  long start = -1;
+  long peak = -1;
+  if (std::fscanf(out, "%ld %ld", &start, &peak) != 2) {
+    start = peak = -1;
+  }
+  return ::pclose(out) == 0 ? std::pair{start, peak} : std::pair{-1L, -1L};
 }
 
 // VESK_BENCH_ONLY=ours: our full install alone, round after round (for profiling).
@@ -138,6 +213,9 @@ std::string openssl_pass(const fs::path& folder, const fs::path& list_file, std:
 }  // namespace
 
 int main() {
+  if (const char* job = std::getenv("VESK_BENCH_MEMORY_JOB")) {
+    return memory_job(job);
+  }
   TempTree work;
   const std::size_t rounds = std::max<std::size_t>(env_size("VESK_BENCH_ROUNDS", 5), 1);
   UniverseScale scale;
@@ -374,6 +452,49 @@ int main() {
           1024.0 / median(ours), 1024.0 / median(openssl), speed);
       goals.push_back({std::string("hashing ") + name + " >= 0.9 x openssl dgst speed", speed, 0.9, false});
     }
+  }
+
+  // 4. Memory: large bodies against a slow disk.
+  if (part_selected("memory")) {
+    std::mt19937_64 rng(11);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 60; ++i) {
+      std::string body(std::size_t{8} << 20, '\0');
+      for (std::size_t at = 0; at + 8 <= body.size(); at += 8) {
+        const std::uint64_t word = rng();
+        std::memcpy(body.data() + at, &word, 8);
+      }
+      const std::string path = "/v1/objects/memory/" + std::to_string(i);
+      const auto entry = world.add_file("piston-data.mojang.com", path, std::move(body));
+      lines.push_back("memory/" + std::to_string(i) + " " + entry.at("url").get<std::string>() + " " +
+                      entry.at("sha1").get<std::string>() + " " +
+                      std::to_string(entry.at("size").get<std::uint64_t>()));
+    }
+    std::printf("\nMemory: 60 bodies of 8 MiB, 12 transfers, every write held 40 ms (a slow disk)\n");
+    std::vector<double> peaks;
+    for (std::size_t round = 0; round < rounds; ++round) {
+      const fs::path job_file = work.root() / ("memory-job-" + std::to_string(round + 1));
+      {
+        std::ofstream job(job_file);
+        job << world.server().port() << "\n" << ca << "\n" << round_folder("memory", round).string() << "\n";
+        for (const auto& line : lines) {
+          job << line << "\n";
+        }
+      }
+      const auto [start_kib, peak_kib] = run_memory_job(job_file);
+      if (start_kib < 0 || peak_kib < 0) {
+        std::cerr << "memory: the job's download failed\n";
+        return 1;
+      }
+      const double start_mib = static_cast<double>(start_kib) / 1024.0;
+      const double peak_mib = static_cast<double>(peak_kib) / 1024.0;
+      peaks.push_back(peak_mib - start_mib);
+      std::printf("  %5zu  resident at the start %6.1f MiB, peak %6.1f MiB, growth %6.1f MiB\n", round + 1, start_mib,
+                  peak_mib, peaks.back());
+    }
+    const double worst = *std::max_element(peaks.begin(), peaks.end());
+    std::printf("  growth: median %.1f MiB, largest %.1f MiB\n", median(peaks), worst);
+    goals.push_back({"peak resident growth <= 96 + 16 MiB (largest round, MiB)", worst, 112.0, true});
   }
 
   std::printf("\nGoals (%zu rounds%s)\n", rounds, rounds < 5 ? ", fewer than 5: indicative only" : "");

@@ -1,10 +1,14 @@
 #pragma once
 // Verified bodies on their way to the disk, written by a few committer threads so that
 // the transfer workers go straight on to their next file while the last one is flushed
-// and renamed. Each body is written with one immediate retry; a written body is counted
-// in the install progress; a body that cannot be written sets the stop flag and is
-// charged to the worker that fetched it. The queue is bounded by the bytes it holds.
-// Thread-safe: workers push from several threads; finish() is called once, by the owner.
+// and renamed. A committer starts only when a body finds none idle (up to the given
+// number), and all end in finish(). Each body is written with one immediate retry; a
+// written body is counted in the install progress; a body that cannot be written sets the
+// stop flag and is charged to the worker that fetched it. At a failure the bodies still
+// waiting are dropped; those being written, and those of transfers that were running, are
+// written. The queue is bounded by the bytes it holds.
+// Thread-safe: workers push from several threads; finish() is called once, by the owner,
+// after the last push.
 
 #include <atomic>
 #include <condition_variable>
@@ -57,6 +61,11 @@ class CommitQueue {
   // Waits while the queue is over its byte budget (never for an empty queue). Without a
   // committer thread the body is written on the caller's thread.
   void push(Job job);
+  // Drops every body still waiting for a committer (after a failure: nothing more of the
+  // batch is wanted than what is already under way).
+  void drop_queued();
+  // The committer threads started so far.
+  [[nodiscard]] std::size_t started_threads();
   // Lets the committers write every queued body, joins them and answers each worker's outcome.
   [[nodiscard]] std::vector<CommitOutcome> finish();
 
@@ -72,6 +81,8 @@ class CommitQueue {
   std::deque<Job> jobs_;
   std::uint64_t queued_bytes_ = 0;
   std::size_t waiting_pushers_ = 0;
+  std::size_t idle_committers_ = 0;
+  std::size_t max_threads_;
   bool closed_ = false;
   std::vector<CommitOutcome> outcomes_;  // by worker, under mutex_
   std::vector<std::thread> threads_;

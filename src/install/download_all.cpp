@@ -95,12 +95,13 @@ std::expected<void, std::string> drive(const PendingItems& pending, DownloadWork
   return run_download_workers(state, starter);
 }
 
-// One attempt at a pending item: small bodies come back for the committers, larger ones
-// (or of unknown size) stream through a temporary file on the worker's own thread.
+// One attempt at a pending item: a small body, when the batch's budget has room for it, comes
+// back in memory for the committers; any other streams through a temporary file on the
+// worker's own thread.
 std::expected<std::optional<StagedBody>, std::string> stage_once(
     const routines::HttpClient& client, const DownloadItem& item,
-    const std::expected<std::filesystem::path, std::string>& target, const DownloadLimits& limits,
-    FolderCache& folders) {
+    const std::expected<std::filesystem::path, std::string>& target, const DownloadLimits& limits, FolderCache& folders,
+    BodyBudget& budget) {
   // The order of download_file: the digest text and size first, then the path.
   if (!is_file_digest_text(item.digest) || (item.size && *item.size > limits.max_file_bytes)) {
     return std::unexpected(std::string("Neplatná velikost nebo hash"));
@@ -108,20 +109,24 @@ std::expected<std::optional<StagedBody>, std::string> stage_once(
   if (!target) {
     return std::unexpected(target.error());
   }
-  if (item.size && *item.size <= max_staged_body_bytes) {
-    auto body = fetch_verified_body(client, item.path, item.url, item.digest, item.size, limits);
-    if (!body) {
-      return std::unexpected(std::move(body.error()));
+  std::optional<BodyBuffer> room = item.size && *item.size <= max_staged_body_bytes ? budget.try_take(*item.size)
+                                                                                    : std::nullopt;
+  if (room) {
+    auto body = std::make_shared<BodyBuffer>(std::move(*room));
+    if (auto fetched = fetch_verified_body(client, item.path, item.url, item.digest, item.size, *body, limits);
+        !fetched) {
+      return std::unexpected(std::move(fetched.error()));
     }
-    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*body));
-    const std::uint64_t bytes = shared->size();
+    const std::uint64_t bytes = body->capacity();
     const std::filesystem::path& destination = *target;
-    const NanoClock clock = limits.clock;
-    return StagedBody{bytes, [shared, destination, &folders, clock](bool again) {
+    return StagedBody{bytes, [body, destination, &folders, &limits](bool again) {
                         if (again) {
                           folders.forget(destination.parent_path());
                         }
-                        return commit_verified_body(destination, *shared, folders, clock);
+                        if (limits.before_write) {
+                          limits.before_write();
+                        }
+                        return commit_verified_body(destination, body->bytes(), folders, limits.clock);
                       }};
   }
   if (auto done = download_to_target(client, *target, item.path, item.url, item.digest, item.size, limits, &folders);
@@ -149,16 +154,17 @@ std::expected<void, std::string> download_all(const routines::HttpClient& client
   set_install_phase(label, items.size());
   const PendingItems pending = find_pending(root, items, limits);
   FolderCache folders;
+  BodyBudget budget(limits.body_memory_bytes);
   DownloadWorkState state;
   // The pre-check above already joined each target and found it missing or wrong, so a
   // fetch neither joins nor hashes it again; the retry is the same attempt once more.
   state.staged = [&](const DownloadItem& item,
                      std::size_t index) -> std::expected<std::optional<StagedBody>, std::string> {
     const auto& target = pending.targets[index];
-    if (auto first = stage_once(client, item, target, limits, folders)) {
+    if (auto first = stage_once(client, item, target, limits, folders, budget)) {
       return first;
     }
-    auto second = stage_once(client, item, target, limits, folders);
+    auto second = stage_once(client, item, target, limits, folders, budget);
     if (!second) {
       return std::unexpected(item.path + " · " + second.error());
     }

@@ -1,6 +1,7 @@
 #include "install/download_driver.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "install/install_progress.hpp"
@@ -10,8 +11,9 @@ namespace vesk::install {
 std::expected<void, std::string> collect_worker_outcomes(std::span<const WorkerOutcome> outcomes) {
   std::expected<void, std::string> result;
   for (const auto& outcome : outcomes) {
-    if (std::holds_alternative<WorkerFault>(outcome)) {
-      return std::unexpected(std::string(worker_fault_text));
+    if (const auto* fault = std::get_if<WorkerFault>(&outcome)) {
+      return std::unexpected(fault->what.empty() ? std::string(worker_fault_text)
+                                                 : std::string(worker_fault_text) + " · " + fault->what);
     }
     if (const auto* error = std::get_if<std::string>(&outcome)) {
       result = std::unexpected(*error);
@@ -19,6 +21,24 @@ std::expected<void, std::string> collect_worker_outcomes(std::span<const WorkerO
   }
   return result;
 }
+
+namespace {
+
+// The fault of the exception being handled, with its text when it is a std::exception.
+WorkerFault current_fault() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& fault) {
+      return WorkerFault{fault.what()};
+    }
+  } catch (...) {
+    // Not a std::exception, or no memory for its text.
+  }
+  return WorkerFault{};
+}
+
+}  // namespace
 
 std::thread start_plain_thread(std::function<void()> body) { return std::thread(std::move(body)); }
 
@@ -36,6 +56,9 @@ std::expected<void, std::string> download_worker(DownloadWorkState& state, std::
       auto fetched = state.staged(item, index);
       if (!fetched) {
         state.stop.store(true);
+        if (state.commits != nullptr) {
+          state.commits->drop_queued();
+        }
         return std::unexpected(std::move(fetched.error()));
       }
       if (*fetched && state.commits != nullptr) {
@@ -74,13 +97,13 @@ std::expected<void, std::string> run_download_workers(DownloadWorkState& state, 
           *slot = result ? WorkerOutcome{} : WorkerOutcome{std::move(result.error())};
         } catch (...) {
           state.stop.store(true);
-          *slot = WorkerFault{};
+          *slot = current_fault();
         }
       }));
     } catch (...) {
       // No thread for this slot: a fault of the run. Started workers still drain or stop.
       state.stop.store(true);
-      *slot = WorkerFault{};
+      *slot = current_fault();
       outcomes.resize(i + 1);
       break;
     }

@@ -4,7 +4,8 @@
 // (after its one retry) sets a stop flag so no new item starts. A worker whose fetch
 // leaves a verified body in memory hands it to the commit queue and starts its next
 // transfer at once, so twelve transfers stay busy while the committers flush and
-// rename. Every started thread is joined and every queued body written before the call
+// rename. At a failure the bodies still waiting for a committer are dropped; the transfers
+// under way end and their bodies are written. Every started thread is joined before the call
 // returns. Thread-safe to call; the hooks it is given must be safe to call from several
 // threads.
 
@@ -28,11 +29,14 @@ inline constexpr std::size_t max_download_workers = 12;
 inline constexpr std::string_view worker_fault_text = "Download worker stopped unexpectedly";
 
 // What one worker ended with: success, the error of the item that stopped it, or a
-// fault (it threw, or its thread could not be started).
-struct WorkerFault {};
+// fault (it threw, or its thread could not be started) with the exception's text if any.
+struct WorkerFault {
+  std::string what;
+};
 using WorkerOutcome = std::variant<std::monostate, std::string, WorkerFault>;
 
-// The collection rule, in start order: the last error wins; a fault ends the collection.
+// The collection rule, in start order: the last error wins; a fault ends the collection
+// with worker_fault_text, followed by " · " and the exception's text when it had one.
 [[nodiscard]] std::expected<void, std::string> collect_worker_outcomes(std::span<const WorkerOutcome> outcomes);
 
 // Fetches one item (with its retry); called concurrently from the workers.

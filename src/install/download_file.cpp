@@ -84,6 +84,8 @@ std::expected<std::filesystem::path, std::string> FolderCache::parent_of(const s
   if (error) {
     return std::unexpected(routines::io_error_text(error));
   }
+  // Once a batch, before its first write there: what killed runs left in this folder.
+  remove_stale_partial_files(parent);
   std::lock_guard lock(mutex_);
   made_.insert(parent.native());
   return parent;
@@ -94,11 +96,10 @@ void FolderCache::forget(const std::filesystem::path& folder) {
   made_.erase(folder.native());
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> fetch_verified_body(const routines::HttpClient& client,
-                                                                          std::string_view rel, std::string_view url,
-                                                                          std::string_view digest,
-                                                                          std::optional<std::uint64_t> size,
-                                                                          const DownloadLimits& limits) {
+std::expected<void, std::string> fetch_verified_body(const routines::HttpClient& client, std::string_view rel,
+                                                     std::string_view url, std::string_view digest,
+                                                     std::optional<std::uint64_t> size, BodyBuffer& body,
+                                                     const DownloadLimits& limits) {
   if (!is_file_digest_text(digest) || (size && *size > limits.max_file_bytes)) {
     return std::unexpected(std::string("Neplatná velikost nebo hash"));
   }
@@ -107,11 +108,7 @@ std::expected<std::vector<std::uint8_t>, std::string> fetch_verified_body(const 
   if (!checked_digest) {
     return std::unexpected(checked_digest.error());
   }
-  SizeValidator checked_size(size, limits.max_file_bytes, std::string(rel));
-  std::vector<std::uint8_t> body;
-  if (size) {
-    body.reserve(static_cast<std::size_t>(std::min(*size, max_staged_body_bytes)));
-  }
+  SizeValidator checked_size(size, std::min(limits.max_file_bytes, body.capacity()), std::string(rel));
   auto fetched = get_allowed_streaming(client, url, [&](std::span<const std::uint8_t> chunk) {
     if (auto verdict = checked_size.accept(chunk); !verdict) {
       return verdict;
@@ -119,7 +116,9 @@ std::expected<std::vector<std::uint8_t>, std::string> fetch_verified_body(const 
     if (auto verdict = checked_digest->accept(chunk); !verdict) {
       return verdict;
     }
-    body.insert(body.end(), chunk.begin(), chunk.end());
+    if (!body.append(chunk)) {
+      return std::expected<void, std::string>(std::unexpected(std::string("Stažený soubor je příliš velký")));
+    }
     add_downloaded_bytes(chunk.size());
     return std::expected<void, std::string>{};
   });
@@ -132,7 +131,7 @@ std::expected<std::vector<std::uint8_t>, std::string> fetch_verified_body(const 
   if (auto verdict = checked_digest->finish(); !verdict) {
     return std::unexpected(verdict.error());
   }
-  return body;
+  return {};
 }
 
 namespace {
@@ -210,6 +209,9 @@ std::expected<void, std::string> download_to_target(const routines::HttpClient& 
   if (!parent) {
     return std::unexpected(parent.error());
   }
+  if (folders == nullptr) {
+    remove_stale_partial_files(*parent);
+  }
   auto temp = TempFile::create(*parent, download_temp_prefix, limits.clock);
   if (!temp) {
     if (folders != nullptr) {
@@ -230,6 +232,9 @@ std::expected<void, std::string> download_to_target(const routines::HttpClient& 
                                        [&sink](std::span<const std::uint8_t> chunk) { return sink.accept(chunk); });
   if (!fetched) {
     return std::unexpected(fetched.error());  // the sink's temporary file goes with it
+  }
+  if (limits.before_write) {
+    limits.before_write();
   }
   return sink.commit(target);
 }

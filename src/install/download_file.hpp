@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -18,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "install/body_budget.hpp"
 #include "install/file_digest.hpp"
 #include "install/temp_file.hpp"
 #include "routines/http_client.hpp"
@@ -27,6 +29,11 @@ namespace vesk::install {
 struct DownloadLimits {
   std::uint64_t max_file_bytes = install::max_file_bytes;  // the 1 GiB cap; tests pass less
   NanoClock clock = system_nanos_since_epoch;
+  // What the bodies of one batch may hold in memory together (BodyBudget).
+  std::uint64_t body_memory_bytes = body_memory_budget;
+  // Called on the writing thread before each body goes to the disk (tests and the benchmark
+  // make a slow disk with it).
+  std::function<void()> before_write{};
 };
 
 // The folders a batch of downloads has made sure of, so each one is created once per
@@ -44,14 +51,17 @@ class FolderCache {
   std::unordered_set<std::string> made_;
 };
 
-// Bodies up to this size are fetched into memory and written off the transfer's thread.
+// Bodies up to this size are fetched into memory, when the batch's body budget has room for
+// them, and written off the transfer's thread.
 inline constexpr std::uint64_t max_staged_body_bytes = std::uint64_t{8} * 1024 * 1024;
 
-// The body of one file fetched into memory through the size and digest validators, the
-// install progress counting its bytes and naming the file. Nothing is written.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> fetch_verified_body(
-    const routines::HttpClient& client, std::string_view rel, std::string_view url, std::string_view digest,
-    std::optional<std::uint64_t> size, const DownloadLimits& limits = {});
+// The body of one file fetched into a buffer taken for its size, through the size and digest
+// validators, the install progress counting its bytes and naming the file. Nothing is written.
+[[nodiscard]] std::expected<void, std::string> fetch_verified_body(const routines::HttpClient& client,
+                                                                   std::string_view rel, std::string_view url,
+                                                                   std::string_view digest,
+                                                                   std::optional<std::uint64_t> size, BodyBuffer& body,
+                                                                   const DownloadLimits& limits = {});
 
 // Writes a verified body onto the target: temporary file, flushed, then renamed.
 [[nodiscard]] std::expected<void, std::string> commit_verified_body(const std::filesystem::path& target,

@@ -1,21 +1,6 @@
 #include "install/install_progress.hpp"
 
-#include <nlohmann/json.hpp>
-
 namespace vesk::install {
-
-std::string install_progress_json(const InstallProgress& progress) {
-  nlohmann::ordered_json record;
-  record["phase"] = progress.phase;
-  record["current"] = progress.current;
-  record["total"] = progress.total;
-  record["downloadedBytes"] = progress.downloaded_bytes;
-  record["fileName"] = progress.file_name;
-  record["remainingBytes"] = progress.remaining_bytes ? nlohmann::ordered_json(*progress.remaining_bytes)
-                                                      : nlohmann::ordered_json(nullptr);
-  // Invalid UTF-8 in a file name must not throw: replace it instead.
-  return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
 
 void InstallProgressState::update(const std::function<void(InstallProgress&)>& change) {
   std::lock_guard lock(mutex_);

@@ -24,9 +24,6 @@ struct InstallProgress {
   std::optional<std::uint64_t> remaining_bytes;
 };
 
-// Compact JSON object with the keys in declared order; text written as UTF-8.
-[[nodiscard]] std::string install_progress_json(const InstallProgress& progress);
-
 // Thread-safe. One instance lives for the whole process (install_progress_state());
 // tests may build their own.
 class InstallProgressState {

@@ -20,7 +20,6 @@
 namespace vesk::install {
 namespace {
 
-constexpr std::string_view licence_prefix = "jre.bundle/Contents/Home/legal/";
 constexpr std::array<std::string_view, 4> licence_files = {"LICENSE", "ADDITIONAL_LICENSE_INFO", "ASSEMBLY_EXCEPTION",
                                                            "cldr.md"};
 
@@ -69,10 +68,11 @@ struct JavaLink {
 };
 
 // Replaces each licence link by a copy of the file it points to.
-std::expected<void, std::string> materialise_links(const std::filesystem::path& home, const nlohmann::json& files,
+std::expected<void, std::string> materialise_links(const platform::GamePlatform& game_platform,
+                                                   const std::filesystem::path& home, const nlohmann::json& files,
                                                    const std::vector<JavaLink>& links) {
   for (const auto& link : links) {
-    const auto resolved = resolve_java_licence_link(link.name, link.target);
+    const auto resolved = resolve_java_licence_link(game_platform, link.name, link.target);
     if (!resolved) {
       return fail(resolved.error());
     }
@@ -130,8 +130,10 @@ std::expected<void, std::string> mark_executables(const std::filesystem::path& h
 
 }  // namespace
 
-std::expected<std::string, std::string> resolve_java_licence_link(std::string_view name, std::string_view target) {
-  if (!name.starts_with(licence_prefix)) {
+std::expected<std::string, std::string> resolve_java_licence_link(const platform::GamePlatform& game_platform,
+                                                                  std::string_view name, std::string_view target) {
+  const std::string_view licence_prefix = game_platform.java_licence_folder;
+  if (licence_prefix.empty() || !licence_prefix.ends_with('/') || !name.starts_with(licence_prefix)) {
     return fail("Unexpected Java link outside the licences directory");
   }
   const auto rest = name.substr(licence_prefix.size());
@@ -258,7 +260,7 @@ std::expected<std::filesystem::path, std::string> install_java_runtime(const rou
   if (auto marked = mark_executables(*home, executables); !marked) {
     return fail(marked.error());
   }
-  if (auto copied = materialise_links(*home, *files, links); !copied) {
+  if (auto copied = materialise_links(sources.game_platform, *home, *files, links); !copied) {
     return fail(copied.error());
   }
   const auto java_exe = routines::safe_join(*home, sources.game_platform.java_exe);

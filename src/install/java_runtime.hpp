@@ -11,6 +11,7 @@
 
 #include "install/download_file.hpp"
 #include "install/install_sources.hpp"
+#include "platform/game_platform.hpp"
 #include "routines/http_client.hpp"
 
 namespace vesk::install {
@@ -23,9 +24,10 @@ inline constexpr std::uint64_t max_java_distribution_bytes = 536870912;
     const routines::HttpClient& client, const std::filesystem::path& root,
     const InstallSources& sources = default_install_sources(), const DownloadLimits& limits = {});
 
-// A licence link "jre.bundle/Contents/Home/legal/{module}/{file}" -> "../{other}/{file}"
-// resolves to the same file in the other module's folder.
-[[nodiscard]] std::expected<std::string, std::string> resolve_java_licence_link(std::string_view name,
-                                                                                std::string_view target);
+// A licence link "{licence folder}{module}/{file}" -> "../{other}/{file}" (the record's
+// licence folder) resolves to the same file in the other module's folder; any other link
+// is refused.
+[[nodiscard]] std::expected<std::string, std::string> resolve_java_licence_link(
+    const platform::GamePlatform& game_platform, std::string_view name, std::string_view target);
 
 }  // namespace vesk::install

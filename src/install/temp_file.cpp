@@ -1,11 +1,14 @@
 #include "install/temp_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <system_error>
+#include <vector>
 
 #include "routines/error_text.hpp"
 
@@ -47,11 +50,44 @@ std::expected<TempFile, std::string> TempFile::create(const std::filesystem::pat
     auto path = folder / (std::string(prefix) + std::to_string(pid) + "-" + std::to_string(stamp));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      return TempFile(FileHandle(fd), std::move(path));
+      FileHandle file(fd);
+      // Held until the descriptor closes; a file system without locks only loses the sweep.
+      (void)::flock(file.get(), LOCK_EX | LOCK_NB);
+      return TempFile(std::move(file), std::move(path));
     }
     const int error = errno;
     if (error != EEXIST || attempt + 1 >= max_name_draws) {
       return std::unexpected(errno_text(error));
+    }
+  }
+}
+
+void remove_stale_partial_files(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::vector<std::filesystem::path> candidates;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().native().starts_with(download_temp_prefix)) {
+      candidates.push_back(it->path());
+    }
+  }
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto now_seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  for (const auto& path : candidates) {
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      continue;
+    }
+    if (now_seconds - static_cast<std::int64_t>(opened.st_mtim.tv_sec) < stale_partial_min_age_seconds) {
+      continue;
+    }
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;  // a live writer holds it
+    }
+    // Still the same file under that name, then gone while the lock is held.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      ::unlink(path.c_str());
     }
   }
 }

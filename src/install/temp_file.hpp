@@ -1,7 +1,9 @@
 #pragma once
 // A temporary file created new in the target's folder and either renamed onto the
 // target (commit) or deleted when dropped. Names: "{prefix}{pid}-{nanoseconds}"; a name
-// that already exists draws a new one. Move-only; used by one thread at a time.
+// that already exists draws a new one. The file holds an exclusive lock (flock) on itself
+// while it is open, so that a sweep of stale partial files can tell a live writer's file
+// from one a killed process left. Move-only; used by one thread at a time.
 
 #include <cstdint>
 #include <expected>
@@ -22,6 +24,15 @@ inline constexpr std::string_view metadata_temp_prefix = ".poltaru-meta-";
 // Nanoseconds since the Unix epoch, or the clock's error text.
 using NanoClock = std::function<std::expected<std::uint64_t, std::string>()>;
 [[nodiscard]] std::expected<std::uint64_t, std::string> system_nanos_since_epoch();
+
+// Removes the download partial files (download_temp_prefix) in a folder that nobody is
+// writing: regular files whose lock can be taken and that are not brand new (the moment
+// between a writer creating its file and locking it). Best effort: what cannot be looked
+// at or removed stays. Thread-safe.
+void remove_stale_partial_files(const std::filesystem::path& folder);
+
+// How old an unlocked partial file must be before a sweep removes it.
+inline constexpr std::int64_t stale_partial_min_age_seconds = 10;
 
 class TempFile {
  public:

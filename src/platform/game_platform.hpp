@@ -35,6 +35,9 @@ struct GamePlatform {
   std::string_view java_exe;
   // Whether that file must carry an execute permission bit to run (false where files have none).
   bool java_exe_needs_execute_bit = false;
+  // The folder of a Java home, ending in '/', that holds the licences: the one place where
+  // the runtime's manifest may carry links (each copied in as a regular file).
+  std::string_view java_licence_folder;
 
   // The official launcher's game folder, and the texts when its variable is not set or is
   // not an absolute path.

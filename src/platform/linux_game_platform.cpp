@@ -20,6 +20,9 @@ constexpr GamePlatform linux_x64{
     .java_runtime_key = "linux",
     .java_exe = "bin/java",
     .java_exe_needs_execute_bit = true,
+    // A Linux Java home keeps one copy of each licence in "legal/java.base" and links to it
+    // from every other module's folder.
+    .java_licence_folder = "legal/",
     .launcher_game_dir = {"HOME", ".minecraft"},
     .launcher_dir_unset_text = "The home folder (HOME) is unavailable.",
     .launcher_dir_invalid_text = "Invalid home folder (HOME).",

@@ -24,6 +24,7 @@ constexpr GamePlatform windows{
     .refused_native_suffixes = refused_natives,
     .java_runtime_key = "windows-x64",
     .java_exe = "bin/java.exe",
+    .java_licence_folder = "jre.bundle/Contents/Home/legal/",
     .launcher_game_dir = {"APPDATA", ".minecraft"},
     .launcher_dir_unset_text = "Windows AppData is unavailable.",
     .launcher_dir_invalid_text = "Invalid AppData folder.",

@@ -141,7 +141,8 @@ TEST(DownloadAllWith, ThrowingWorkerIsAFault) {
     }
     return {};
   };
-  EXPECT_EQ(failure_text(download_all_with(tree.root(), "p", items, fetch, start_plain_thread)), worker_fault_text);
+  EXPECT_EQ(failure_text(download_all_with(tree.root(), "p", items, fetch, start_plain_thread)),
+            std::string(worker_fault_text) + " · boom");
 }
 
 TEST(DownloadAllWith, UnstartableThreadIsAFaultAndStartedOnesAreJoined) {
@@ -159,7 +160,9 @@ TEST(DownloadAllWith, UnstartableThreadIsAFaultAndStartedOnesAreJoined) {
     });
   };
   const ItemFetcher fetch = [](const DownloadItem&) -> std::expected<void, std::string> { return {}; };
-  EXPECT_EQ(failure_text(download_all_with(tree.root(), "p", items, fetch, third_fails)), worker_fault_text);
+  EXPECT_EQ(failure_text(download_all_with(tree.root(), "p", items, fetch, third_fails)),
+            std::string(worker_fault_text) + " · " +
+                std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what());
   EXPECT_EQ(finished.load(), 2u);
 }
 

@@ -1,7 +1,16 @@
 // Verified downloads and the parallel driver against the loopback TLS server.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "install/download_all.hpp"
@@ -286,6 +295,220 @@ TEST_F(DownloadTest, PresentItemsAreTickedAndRefusedPathsStayPending) {
   const auto progress = *install_progress_state().snapshot();
   EXPECT_EQ(progress.total, 4u);
   EXPECT_EQ(progress.current, 3u);
+}
+
+// Items of `bytes` bytes each, served from the data host below "/{prefix}/".
+std::vector<DownloadItem> served_bodies(FixtureUniverse& world, std::size_t count, std::size_t bytes,
+                                        const std::string& prefix) {
+  std::vector<DownloadItem> items;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string body(bytes, static_cast<char>('a' + i % 26));
+    body.replace(0, std::min(bytes, std::to_string(i).size()), std::to_string(i));
+    const std::string path = "/" + prefix + "/" + std::to_string(i);
+    items.push_back(DownloadItem{prefix + "/" + std::to_string(i), url_of(path), sha1_hex(body), body.size()});
+    world.add_file(host, path, std::move(body));
+  }
+  return items;
+}
+
+// Holds every write at the disk until `parties` have arrived, then runs `all_here` once and
+// lets them go (or gives up after ten seconds).
+class WriteGate {
+ public:
+  WriteGate(std::size_t parties, std::function<void()> all_here) : parties_(parties), all_here_(std::move(all_here)) {}
+  void arrive() {
+    std::unique_lock lock(mutex_);
+    if (++arrived_ == parties_) {
+      all_here_();
+      open_.notify_all();
+      return;
+    }
+    open_.wait_for(lock, std::chrono::seconds(10), [&] { return arrived_ >= parties_; });
+  }
+
+ private:
+  std::size_t parties_;
+  std::function<void()> all_here_;
+  std::mutex mutex_;
+  std::condition_variable open_;
+  std::size_t arrived_ = 0;
+};
+
+TEST(BodyBudget, TakesOnlyWhatIsLeftAndGetsItBackWithTheBuffer) {
+  BodyBudget budget(3u << 20);
+  auto large = budget.try_take(2u << 20);  // pages of its own
+  ASSERT_TRUE(large);
+  EXPECT_FALSE(budget.try_take((1u << 20) + 1));
+  auto small = budget.try_take(1u << 20);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(budget.held(), 3u << 20);
+  EXPECT_FALSE(budget.try_take(1));
+  const std::vector<std::uint8_t> chunk(1u << 20, 7);
+  EXPECT_TRUE(small->append(chunk));
+  EXPECT_FALSE(small->append(std::span(chunk).first(1)));  // never past the room taken
+  EXPECT_EQ(small->bytes().size(), chunk.size());
+  { const BodyBuffer moved = std::move(*large); }
+  EXPECT_EQ(budget.held(), 1u << 20);
+  small.reset();
+  EXPECT_EQ(budget.held(), 0u);
+  EXPECT_FALSE(budget.try_take(std::uint64_t{4} << 20));
+}
+
+// Twelve bodies against a budget of two: while every write is held at the disk, two bodies
+// are in memory and the ten transfers that found no room streamed into temporary files.
+TEST_F(DownloadTest, BodiesThatFindNoRoomInTheBudgetStreamThroughTemporaryFiles) {
+  constexpr std::size_t body_bytes = 64 * 1024;
+  const auto items = served_bodies(world(), 12, body_bytes, "m");
+  std::size_t partial_files = 0;
+  WriteGate gate(12, [&] { partial_files = tree_.count_with_prefix(tree_.root() / "m", ".poltaru-part-"); });
+  DownloadLimits limits;
+  limits.body_memory_bytes = 2 * body_bytes;
+  limits.before_write = [&gate] { gate.arrive(); };
+  ASSERT_TRUE(download_all(world().client(), tree_.root(), "budget", items, limits));
+  EXPECT_EQ(partial_files, 10u);
+  for (const auto& item : items) {
+    EXPECT_TRUE(file_matches_digest(tree_.root() / item.path, item.digest, item.size, max_file_bytes)) << item.path;
+  }
+  EXPECT_EQ(tree_.count_with_prefix(tree_.root(), ".poltaru-part-"), 0u);
+}
+
+// A failure late in a long batch with a slow disk: the bodies still waiting for the disk are
+// dropped, so after the failure only what was under way completes (the other eleven
+// transfers and the bodies already being written), and the call returns soon after.
+TEST_F(DownloadTest, AfterAFailureTheBodiesStillQueuedAreDropped) {
+  constexpr std::size_t count = 400;
+  constexpr std::size_t failing = 300;
+  auto items = served_items(world(), count, "q");
+  items[failing].url = url_of("/q-missing");
+  std::atomic<std::uint64_t> done_at_failure{0};
+  std::atomic<int> asked{0};
+  world().server().route("/q-missing", [&](const ServerRequest&) {
+    if (asked.fetch_add(1) == 1) {
+      done_at_failure = install_progress_state().snapshot()->current;
+    }
+    return ServerResponse::text(404, "gone");
+  });
+  DownloadLimits limits;
+  limits.before_write = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+  const auto result = download_all(world().client(), tree_.root(), "late failure", items, limits);
+  EXPECT_EQ(vesk::testing::failure_text(result),
+            "q/300 · HTTP status client error (404 Not Found) for url (" + url_of("/q-missing") + ")");
+  ASSERT_EQ(asked.load(), 2);
+  const std::uint64_t completed = install_progress_state().snapshot()->current;
+  EXPECT_LE(completed, done_at_failure.load() + (max_download_workers - 1) + committer_threads)
+      << "completed at the failure: " << done_at_failure.load();
+  EXPECT_LT(completed, failing);
+  EXPECT_EQ(tree_.count_with_prefix(tree_.root(), ".poltaru-part-"), 0u);
+}
+
+// The threads of one call: one file gets one worker and at most one writer, and none of the
+// call's threads is left once it has returned.
+TEST_F(DownloadTest, OneFileStartsOneWorkerAndOneWriterAndNoneOutlivesTheCall) {
+  const auto tasks = [] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      ++count;
+    }
+    return count;
+  };
+  for (const bool in_memory : {true, false}) {
+    const std::string prefix = in_memory ? "one-m" : "one-s";
+    const auto items = served_items(world(), 1, prefix);
+    const std::size_t connections_before = world().server().connection_count();
+    const std::size_t before = tasks();
+    std::size_t during = 0;
+    DownloadLimits limits;
+    limits.body_memory_bytes = in_memory ? body_memory_budget : 0;
+    limits.before_write = [&] { during = tasks(); };
+    ASSERT_TRUE(download_all(world().client(), tree_.root(), "one", items, limits)) << prefix;
+    const std::size_t server_threads = world().server().connection_count() - connections_before;
+    EXPECT_LE(during - before - server_threads, in_memory ? 2u : 1u) << prefix;
+    EXPECT_EQ(tasks(), before + server_threads) << prefix;
+  }
+}
+
+// Partial files that killed runs left are removed before a batch writes into their folder;
+// one whose writer still holds its lock (here another process) and one just created stay.
+TEST_F(DownloadTest, StalePartialFilesGoAndThoseOfLiveWritersStay) {
+  const auto folder = tree_.root() / "z";
+  const auto stale = folder / ".poltaru-part-4000001-1";
+  const auto held = folder / ".poltaru-part-4000002-2";
+  const auto fresh = folder / ".poltaru-part-4000003-3";
+  const auto other = folder / "kept.txt";
+  const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& path : {stale, held, other}) {
+    tree_.write(path.lexically_relative(tree_.root()).string(), "left behind");
+    std::filesystem::last_write_time(path, hour_ago);
+  }
+  tree_.write(fresh.lexically_relative(tree_.root()).string(), "being created");
+
+  // A second process holds the lock of `held`, as the writer of a partial file does.
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+    const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+    (void)::write(ready[1], &locked, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  struct Reaper {
+    pid_t pid;
+    void end() {
+      if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+      }
+    }
+    ~Reaper() { end(); }
+  } reaper{holder};
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(locked, 1);
+
+  auto items = served_items(world(), 1, "z");  // z/0
+  ASSERT_TRUE(download_all(world().client(), tree_.root(), "sweep", items));
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(held));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_TRUE(std::filesystem::exists(other));
+
+  // The single-file download sweeps its folder too; the holder gone, its file is stale.
+  reaper.end();
+  const std::string body = "single";
+  world().add_file(host, "/z-single", body);
+  ASSERT_TRUE(
+      download_file(world().client(), tree_.root(), "z/single", url_of("/z-single"), sha1_hex(body), body.size()));
+  EXPECT_FALSE(std::filesystem::exists(held));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+}
+
+// The size check on its own: a body one byte short whose digest is that of its own bytes
+// passes the digest check, so only the size refuses it, on every road a body can take.
+TEST_F(DownloadTest, AShortBodyWithItsOwnDigestIsRefusedForItsSize) {
+  const std::string body = "012345678";  // nine bytes where ten are announced
+  world().add_file(host, "/short", body);
+  const std::string refused = "Nesouhlasí integrita souboru short.bin";
+  const DownloadItem item{"short.bin", url_of("/short"), sha1_hex(body), body.size() + 1};
+  DownloadLimits streamed;
+  streamed.body_memory_bytes = 0;
+  EXPECT_EQ(vesk::testing::failure_text(
+                download_file(world().client(), tree_.root(), item.path, item.url, item.digest, item.size)),
+            refused)
+      << "single file";
+  EXPECT_EQ(vesk::testing::failure_text(download_all(world().client(), tree_.root(), "short", {&item, 1})),
+            "short.bin · " + refused)
+      << "body in memory";
+  EXPECT_EQ(vesk::testing::failure_text(download_all(world().client(), tree_.root(), "short", {&item, 1}, streamed)),
+            "short.bin · " + refused)
+      << "body streamed in a batch";
+  EXPECT_FALSE(std::filesystem::exists(tree_.root() / item.path));
 }
 
 }  // namespace

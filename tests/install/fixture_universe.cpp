@@ -171,16 +171,16 @@ void FixtureUniverse::build(const UniverseScale& scale) {
       files[name] = json{{"type", "file"}, {"executable", executable}, {"downloads", {{"raw", raw}}}};
       ++count;
     };
-    for (const char* folder :
-         {"bin", "lib", "jre.bundle/Contents/Home/legal/java.base", "jre.bundle/Contents/Home/legal/java.desktop"}) {
+    const std::string legal(side.java_licence_folder);
+    for (const std::string& folder :
+         {std::string("bin"), std::string("lib"), legal + "java.base", legal + "java.desktop"}) {
       files[folder] = json{{"type", "directory"}};
     }
     java_file(std::string(side.java_exe), "#!/bin/sh\nexit 0\n", true);
     java_file("release", "IMPLEMENTOR=\"Fixture\"\nJAVA_VERSION=\"25.0.1\"\n", false);
     java_file("lib/modules", random_bytes(rng, 300), false);
-    java_file("jre.bundle/Contents/Home/legal/java.desktop/LICENSE", "licence text\n", false);
-    files["jre.bundle/Contents/Home/legal/java.base/LICENSE"] = json{{"type", "link"},
-                                                                     {"target", "../java.desktop/LICENSE"}};
+    java_file(legal + "java.desktop/LICENSE", "licence text\n", false);
+    files[legal + "java.base/LICENSE"] = json{{"type", "link"}, {"target", "../java.desktop/LICENSE"}};
     const std::string manifest_text = json{{"files", files}}.dump(2);
     const std::string sha1 = sha1_hex(manifest_text);
     json entry = add_file(meta_host, "/v1/packages/" + sha1 + "/manifest.json", manifest_text);

@@ -7,15 +7,21 @@
 namespace vesk::install {
 namespace {
 
-std::string json_of(const InstallProgressState& state) {
+// The six fields in their order, "|"-separated ("-" for no remaining bytes).
+std::string fields_of(const InstallProgressState& state) {
   const auto snapshot = state.snapshot();
-  return snapshot ? install_progress_json(*snapshot) : std::string("<poisoned>");
+  if (!snapshot) {
+    return "<poisoned>";
+  }
+  const auto& p = *snapshot;
+  return p.phase + "|" + std::to_string(p.current) + "|" + std::to_string(p.total) + "|" +
+         std::to_string(p.downloaded_bytes) + "|" + p.file_name + "|" +
+         (p.remaining_bytes ? std::to_string(*p.remaining_bytes) : std::string("-"));
 }
 
-TEST(InstallProgress, InitialRecordSerialisesExactly) {
+TEST(InstallProgress, InitialRecordIsEmpty) {
   InstallProgressState state;
-  EXPECT_EQ(json_of(state),
-            R"({"phase":"","current":0,"total":0,"downloadedBytes":0,"fileName":"","remainingBytes":null})");
+  EXPECT_EQ(fields_of(state), "|0|0|0||-");
 }
 
 TEST(InstallProgress, SetPhaseKeepsBytesAndClearsTheRest) {
@@ -27,9 +33,7 @@ TEST(InstallProgress, SetPhaseKeepsBytesAndClearsTheRest) {
   state.set_file_name("bin/java");
   state.set_remaining_bytes(100);
   state.set_phase("Minecraft · assets", 7);
-  EXPECT_EQ(
-      json_of(state),
-      R"({"phase":"Minecraft · assets","current":0,"total":7,"downloadedBytes":15,"fileName":"","remainingBytes":null})");
+  EXPECT_EQ(fields_of(state), "Minecraft · assets|0|7|15||-");
   state.reset_downloaded_bytes();
   EXPECT_EQ(state.snapshot()->downloaded_bytes, 0u);
 }
@@ -55,15 +59,13 @@ TEST(InstallProgress, SubtractRemainingBytes) {
   }
 }
 
-TEST(InstallProgress, CurrentMayPassTotalAndTextStaysUtf8) {
+TEST(InstallProgress, CurrentMayPassTotalAndTextIsKeptAsItIs) {
   InstallProgressState state;
   state.set_phase("Ověření herního balíčku", 1);
   state.tick();
   state.tick();
   state.set_file_name("a\"b\\c\n");
-  EXPECT_EQ(json_of(state),
-            "{\"phase\":\"Ověření herního balíčku\",\"current\":2,\"total\":1,\"downloadedBytes\":0,"
-            "\"fileName\":\"a\\\"b\\\\c\\n\",\"remainingBytes\":null}");
+  EXPECT_EQ(fields_of(state), "Ověření herního balíčku|2|1|0|a\"b\\c\n|-");
 }
 
 TEST(InstallProgress, PoisonedStateFreezesEverySetter) {
@@ -79,7 +81,7 @@ TEST(InstallProgress, PoisonedStateFreezesEverySetter) {
   state.subtract_remaining_bytes(1);
   state.reset_downloaded_bytes();
   EXPECT_FALSE(state.snapshot().has_value());
-  EXPECT_EQ(json_of(state), "<poisoned>");
+  EXPECT_EQ(fields_of(state), "<poisoned>");
 }
 
 TEST(InstallProgress, GlobalSettersReachTheProcessWideState) {

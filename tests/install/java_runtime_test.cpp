@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failure_text.hpp"
 #include "world_test.hpp"
 
 namespace vesk::install {
@@ -10,35 +11,113 @@ namespace {
 using nlohmann::json;
 using testing::ascii_upper;
 using testing::sha1_hex;
+using vesk::testing::failure_text;
 using vesk::testing::TempTree;
 
-constexpr const char* legal = "jre.bundle/Contents/Home/legal/";
-
+// Both records keep the same rules under their own licence folder; a link anywhere else, or
+// one that would leave the licence folder, is refused on both.
 TEST(ResolveJavaLicenceLink, Table) {
   struct Case {
-    std::string name;
+    std::string name;  // below the record's licence folder unless it starts with '/'
     std::string target;
-    std::expected<std::string, std::string> expected;
+    std::expected<std::string, std::string> expected;  // likewise for a resolved name
   };
   const auto refused = [](const char* text) { return std::unexpected(std::string(text)); };
-  const std::string prefix = legal;
+  const std::expected<std::string, std::string> outside = refused(
+      "Unexpected Java link outside the licences directory");
   const Case cases[] = {
-      {prefix + "java.base/LICENSE", "../java.desktop/LICENSE", prefix + "java.desktop/LICENSE"},
-      {prefix + "java.base/cldr.md", "../jdk.localedata/cldr.md", prefix + "jdk.localedata/cldr.md"},
-      {prefix + "java.base/LICENSE", "../java.desktop/NOTICE", refused("Unrecognized Java licence link")},
-      {prefix + "java.base/NOTICE", "../java.desktop/NOTICE", refused("Unrecognized Java licence link")},
-      {prefix + "java.base/LICENSE", "../java.desktop/ASSEMBLY_EXCEPTION", refused("Unrecognized Java licence link")},
-      {prefix + "../LICENSE", "../java.desktop/LICENSE", refused("Unrecognized Java licence link")},
-      {prefix + "java_base/LICENSE", "../java.desktop/LICENSE", refused("Unrecognized Java licence link")},
-      {prefix + "java.base/LICENSE", "../../LICENSE", refused("Unrecognized Java licence link")},
-      {prefix + "java.base/LICENSE", "..//LICENSE", refused("Unrecognized Java licence link")},
-      {"bin/LICENSE", "../java.desktop/LICENSE", refused("Unexpected Java link outside the licences directory")},
-      {prefix + "LICENSE", "../java.desktop/LICENSE", refused("Invalid Java licence path")},
-      {prefix + "java.base/LICENSE", "java.desktop/LICENSE", refused("Invalid Java licence link")},
-      {prefix + "java.base/LICENSE", "../LICENSE", refused("Invalid Java licence target")},
+      {"java.base/LICENSE", "../java.desktop/LICENSE", "java.desktop/LICENSE"},
+      {"java.base/cldr.md", "../jdk.localedata/cldr.md", "jdk.localedata/cldr.md"},
+      {"java.compiler/ADDITIONAL_LICENSE_INFO", "../java.base/ADDITIONAL_LICENSE_INFO",
+       "java.base/ADDITIONAL_LICENSE_INFO"},
+      {"java.base/LICENSE", "../java.desktop/NOTICE", refused("Unrecognized Java licence link")},
+      {"java.base/NOTICE", "../java.desktop/NOTICE", refused("Unrecognized Java licence link")},
+      {"java.base/LICENSE", "../java.desktop/ASSEMBLY_EXCEPTION", refused("Unrecognized Java licence link")},
+      {"../LICENSE", "../java.desktop/LICENSE", refused("Unrecognized Java licence link")},
+      {"java_base/LICENSE", "../java.desktop/LICENSE", refused("Unrecognized Java licence link")},
+      {"java.base/LICENSE", "../../LICENSE", refused("Unrecognized Java licence link")},
+      {"java.base/LICENSE", "../../bin/LICENSE", refused("Unrecognized Java licence link")},
+      {"java.base/LICENSE", "..//LICENSE", refused("Unrecognized Java licence link")},
+      {"java.base/LICENSE", "../java.base/../LICENSE", refused("Unrecognized Java licence link")},
+      {"./LICENSE", "../java.base/LICENSE", refused("Unrecognized Java licence link")},
+      {"java.base/sub/LICENSE", "../java.desktop/sub/LICENSE", refused("Unrecognized Java licence link")},
+      {"/bin/LICENSE", "../java.desktop/LICENSE", outside},
+      {"/bin/java", "../lib/jspawnhelper", outside},
+      {"/legalese/java.base/LICENSE", "../java.desktop/LICENSE", outside},
+      {"/LICENSE", "legal/java.base/LICENSE", outside},
+      {"LICENSE", "../java.desktop/LICENSE", refused("Invalid Java licence path")},
+      {"java.base/LICENSE", "java.desktop/LICENSE", refused("Invalid Java licence link")},
+      {"java.base/LICENSE", "/etc/LICENSE", refused("Invalid Java licence link")},
+      {"java.base/LICENSE", "../LICENSE", refused("Invalid Java licence target")},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(resolve_java_licence_link(c.name, c.target), c.expected) << c.name << " -> " << c.target;
+  const auto& windows = platform::windows_game_platform();
+  const auto& linux_record = platform::linux_game_platform();
+  for (const auto* record : {&windows, &linux_record}) {
+    const std::string prefix(record->java_licence_folder);
+    const auto place = [&](const std::string& name) { return name.starts_with('/') ? name.substr(1) : prefix + name; };
+    for (const auto& c : cases) {
+      std::expected<std::string, std::string> expected = c.expected;
+      if (expected) {
+        expected = place(*expected);
+      }
+      EXPECT_EQ(resolve_java_licence_link(*record, place(c.name), c.target), expected)
+          << record->rules_os_name << ": " << c.name << " -> " << c.target;
+    }
+    // The other record's licence folder is outside this one's.
+    const auto& other = record == &windows ? linux_record : windows;
+    EXPECT_EQ(resolve_java_licence_link(*record, std::string(other.java_licence_folder) + "java.base/LICENSE",
+                                        "../java.desktop/LICENSE"),
+              outside)
+        << record->rules_os_name;
+  }
+}
+
+// The links the publisher's Linux runtime manifests carry (an excerpt, kept in tests/data):
+// each resolves on the Linux record to the file of the same name in "legal/java.base", and
+// none is accepted on the Windows record.
+TEST(ResolveJavaLicenceLink, PublisherLinuxManifestLinks) {
+  const auto text = TempTree::read(std::filesystem::path(VESK_TEST_DATA_DIR) / "java/linux-runtime-links.json");
+  const json manifest = json::parse(text);
+  std::size_t links = 0;
+  for (const auto& [name, entry] : manifest.at("files").items()) {
+    ASSERT_EQ(entry.at("type"), "link") << name;
+    const std::string target = entry.at("target");
+    const std::string file = name.substr(name.rfind('/') + 1);
+    const std::expected<std::string, std::string> expected = "legal/java.base/" + file;
+    EXPECT_EQ(resolve_java_licence_link(platform::linux_game_platform(), name, target), expected) << name;
+    EXPECT_FALSE(resolve_java_licence_link(platform::windows_game_platform(), name, target)) << name;
+    ++links;
+  }
+  EXPECT_GE(links, 4u);
+}
+
+// Every licence link of the Linux Java homes on this machine (where there are any) resolves on
+// the Linux record to the file the link names.
+TEST(ResolveJavaLicenceLink, LinuxJavaHomesOfThisMachine) {
+  std::error_code error;
+  std::size_t links = 0;
+  for (const auto& home : std::filesystem::directory_iterator("/usr/lib/jvm", error)) {
+    const auto legal = home.path() / "legal";
+    if (home.is_symlink() || !std::filesystem::is_directory(legal, error)) {
+      continue;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(legal, error)) {
+      if (!entry.is_symlink()) {
+        continue;
+      }
+      const auto target = std::filesystem::read_symlink(entry.path(), error).string();
+      if (target.starts_with('/')) {
+        continue;  // a distribution's link into its own documentation, not a runtime's
+      }
+      const std::string name = "legal/" + entry.path().lexically_relative(legal).string();
+      const auto resolved = resolve_java_licence_link(platform::linux_game_platform(), name, target);
+      ASSERT_TRUE(resolved) << name << " -> " << target << ": " << resolved.error();
+      EXPECT_EQ(home.path() / *resolved, (entry.path().parent_path() / target).lexically_normal()) << name;
+      ++links;
+    }
+  }
+  if (links == 0) {
+    GTEST_SKIP() << "no Linux Java home with licence links here";
   }
 }
 
@@ -57,6 +136,7 @@ class JavaRuntimeTest : public testing::WorldTest {
   // This world's system: its index key and its Java executable.
   std::string key() const { return std::string(world_->game_platform.java_runtime_key); }
   std::string exe() const { return std::string(world_->game_platform.java_exe); }
+  std::string legal() const { return std::string(world_->game_platform.java_licence_folder); }
 
   json minimal_files() { return minimal_files(world_->game_platform); }
   json minimal_files(const platform::GamePlatform& host) {
@@ -170,13 +250,13 @@ TEST_F(JavaRuntimeTest, ManifestShapeAndLimits) {
   json no_type = minimal_files();
   no_type["x"] = json::object();
   json no_target = minimal_files();
-  no_target[std::string(legal) + "a/LICENSE"] = json{{"type", "link"}};
+  no_target[legal() + "a/LICENSE"] = json{{"type", "link"}};
   json no_downloads = minimal_files();
   no_downloads["lib/x"] = json{{"type", "file"}};
   json licence_missing = minimal_files();
-  licence_missing[std::string(legal) + "a/LICENSE"] = json{{"type", "link"}, {"target", "../b/LICENSE"}};
+  licence_missing[legal() + "a/LICENSE"] = json{{"type", "link"}, {"target", "../b/LICENSE"}};
   json licence_dir = licence_missing;
-  licence_dir[std::string(legal) + "b/LICENSE"] = json{{"type", "directory"}};
+  licence_dir[legal() + "b/LICENSE"] = json{{"type", "directory"}};
   json no_exe{{"lib", {{"type", "directory"}}}};
   const Case cases[] = {
       {"2000 entries pass", json{{"files", at_limit}}, ""},
@@ -216,16 +296,52 @@ TEST_F(JavaRuntimeTest, ManifestShapeAndLimits) {
 
 TEST_F(JavaRuntimeTest, ExistingLicenceFileIsLeftUnchanged) {
   json files = minimal_files();
-  files[std::string(legal) + "java.desktop/LICENSE"] = file_entry("LICENSE", "real licence");
-  files[std::string(legal) + "java.base/LICENSE"] = json{{"type", "link"}, {"target", "../java.desktop/LICENSE"}};
+  files[legal() + "java.desktop/LICENSE"] = file_entry("LICENSE", "real licence");
+  files[legal() + "java.base/LICENSE"] = json{{"type", "link"}, {"target", "../java.desktop/LICENSE"}};
   const std::string sha1 = serve(json{{"files", files}});
-  tree_.write("java/" + sha1 + "/" + legal + "java.base/LICENSE", "kept as it is");
+  tree_.write("java/" + sha1 + "/" + legal() + "java.base/LICENSE", "kept as it is");
   const auto home = install();
   ASSERT_TRUE(home) << home.error();
-  EXPECT_EQ(TempTree::read(*home / legal / "java.base/LICENSE"), "kept as it is");
-  std::filesystem::remove(*home / legal / "java.base/LICENSE");
+  EXPECT_EQ(TempTree::read(*home / legal() / "java.base/LICENSE"), "kept as it is");
+  std::filesystem::remove(*home / legal() / "java.base/LICENSE");
   ASSERT_TRUE(install());
-  EXPECT_EQ(TempTree::read(*home / legal / "java.base/LICENSE"), "real licence");
+  EXPECT_EQ(TempTree::read(*home / legal() / "java.base/LICENSE"), "real licence");
+}
+
+// The publisher's Linux links install as regular copies of their targets; a link that would
+// leave the licence folder stops the installation and writes nothing outside it.
+TEST_F(JavaRuntimeTest, LinuxLicenceLinksBecomeCopiesAndEscapesAreRefused) {
+  const auto& linux_record = platform::linux_game_platform();
+  auto sources = world_->sources();
+  sources.game_platform = linux_record;
+  const json links = json::parse(
+      TempTree::read(std::filesystem::path(VESK_TEST_DATA_DIR) / "java/linux-runtime-links.json"));
+  json files = minimal_files(linux_record);
+  for (const auto& [name, entry] : links.at("files").items()) {
+    files[name] = entry;
+    const std::string file = name.substr(name.rfind('/') + 1);
+    files["legal/java.base/" + file] = file_entry(file, "text of " + file);
+  }
+  json index;
+  add_build(index, "linux", json{{"files", files}}, {"25.0.1"});
+  world_->add_json("piston-meta.mojang.com", world_->java_index_path, index);
+  const auto home = install_java_runtime(world_->client(), tree_.root(), sources);
+  ASSERT_TRUE(home) << home.error();
+  for (const auto& [name, entry] : links.at("files").items()) {
+    const auto path = *home / name;
+    EXPECT_FALSE(std::filesystem::is_symlink(path)) << name;
+    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << name;
+    EXPECT_EQ(TempTree::read(path), "text of " + name.substr(name.rfind('/') + 1)) << name;
+  }
+
+  json escaping = minimal_files(linux_record);
+  escaping["legal/java.base/LICENSE"] = json{{"type", "link"}, {"target", "../../bin/java"}};
+  json escaping_index;
+  const std::string sha1 = add_build(escaping_index, "linux", json{{"files", escaping}}, {"25.0.1"});
+  world_->add_json("piston-meta.mojang.com", world_->java_index_path, escaping_index);
+  const auto refused = install_java_runtime(world_->client(), tree_.root() / "escape", sources);
+  EXPECT_EQ(failure_text(refused), "Unrecognized Java licence link");
+  EXPECT_FALSE(std::filesystem::exists(tree_.root() / "escape/java" / sha1 / "legal/java.base/LICENSE"));
 }
 
 // One index revision serves both systems: each record installs its own entry's build.

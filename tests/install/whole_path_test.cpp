@@ -50,8 +50,8 @@ TEST_P(WholePath, InstallThenPlanThenRepeatWithoutGameRequests) {
   struct stat info {};
   ASSERT_EQ(::stat((*home / host.java_exe).c_str(), &info), 0);
   EXPECT_NE(info.st_mode & S_IXUSR, 0u);
-  EXPECT_EQ(TempTree::read(*home / "jre.bundle/Contents/Home/legal/java.base/LICENSE"), "licence text\n");
-  EXPECT_FALSE(std::filesystem::is_symlink(*home / "jre.bundle/Contents/Home/legal/java.base/LICENSE"));
+  EXPECT_EQ(TempTree::read(*home / host.java_licence_folder / "java.base/LICENSE"), "licence text\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(*home / host.java_licence_folder / "java.base/LICENSE"));
 
   const auto installed = install_minecraft_fabric(world.client(), root, true, world.sources());
   ASSERT_TRUE(installed) << installed.error();

@@ -16,6 +16,7 @@
 #include "fake_env.hpp"
 #include "installed_world.hpp"
 #include "routines/runtime_busy.hpp"
+#include "runtime/inline_commands.hpp"
 #include "runtime/settings.hpp"
 #include "support/temp_tree.hpp"
 
@@ -325,7 +326,7 @@ TEST(RuntimeInstall, IdleAlwaysRefusesAndLeavesTheInterruptedPhase) {
   }
   const auto after = progress_of(progress);
   ASSERT_TRUE(after);
-  EXPECT_EQ(install::install_progress_json(*after),
+  EXPECT_EQ(install_progress_record(*after).dump(),
             R"({"phase":"Instalace přerušena","current":0,"total":0,"downloadedBytes":0,"fileName":"",)"
             R"("remainingBytes":null})");
 }
@@ -343,7 +344,7 @@ TEST(RuntimeInstall, ABusyFlagHeldElsewhereStaysWithItsHolder) {
   EXPECT_EQ(flag, 1u);
   const auto after = progress_of(progress);
   ASSERT_TRUE(after && before);
-  EXPECT_EQ(install::install_progress_json(*after), install::install_progress_json(*before));
+  EXPECT_EQ(install_progress_record(*after), install_progress_record(*before));
 }
 
 TEST(RuntimeInstall, APoisonedProgressIsLeftAloneAndTheFlagStillFreed) {

@@ -28,6 +28,13 @@ struct TestTransportMaker {
     if (ca != nullptr) transport.ca_file_ = ca->ca_file().string();
     return transport;
   }
+  // The same with the test CA given by its file (a process other than the one that made it).
+  static routines::TestTransport make(const std::vector<std::string>& hosts, std::uint16_t loopback_port,
+                                      const std::string& ca_file) {
+    routines::TestTransport transport = make(hosts, loopback_port, nullptr);
+    transport.ca_file_ = ca_file;
+    return transport;
+  }
 };
 
 // Every download host plus the off-list names of TestCa::default_dns_names().
