@@ -4,13 +4,15 @@
 //     counts as painted when a row through the middle of the screen shows the interface's
 //     gradients rather than a flat window or web-view background;
 //  2. idle CPU of the program and every WebKit process under it over 60 s, signed in on the
-//     home page (started as a player starts it, the sign-in restored from the keyring), then
-//     the bare program on its page for the same time;
+//     home page (started as a player starts it, the sign-in restored from the keyring), against
+//     its floor: the bare program showing a plain page (bare_webview --floor) that makes the same
+//     Core API requests (the program's own, as the stand-in logged them, replayed at the same
+//     moments of each period) and the same bridge calls at the same rates, in alternating rounds;
 //  3. the bridge round trip of an in-place command (runtime_install_progress).
 // Prints each figure with its goal and the ratio to it. Needs the stand-in Core API that the
 // interface build calls, and a D-Bus session with an unlocked keyring: scripts/bench.sh
-// provides both. VESK_BENCH_ROUNDS (starts of each program) and VESK_BENCH_IDLE_SECONDS
-// shorten a run.
+// provides both. VESK_BENCH_ROUNDS (starts of each program), VESK_BENCH_IDLE_ROUNDS (idle
+// figures of each) and VESK_BENCH_IDLE_SECONDS shorten a run.
 
 #include <signal.h>
 #include <unistd.h>
@@ -203,11 +205,59 @@ IdleFigure idle_cpu(int pid, int seconds) {
   return figure;
 }
 
-std::size_t standin_log_size(std::uint16_t port) {
+nlohmann::json standin_log(std::uint16_t port) {
   auto answer = vesk::testing::loopback_request(port, "GET", "/__control/log", "", 10s);
-  if (!answer || answer->status != 200) return 0;
+  if (!answer || answer->status != 200) fail("cannot read the stand-in's request log");
   auto log = nlohmann::json::parse(answer->body, nullptr, false);
-  return log.is_array() ? log.size() : 0;
+  if (!log.is_array()) fail("the stand-in's request log is not a list");
+  return log;
+}
+
+// The home page's bridge polls, at the interface's intervals: the game-session status every
+// 500 ms and the background folder scan (a mkdir and a read_dir) every 4 s.
+const nlohmann::json home_bridge_polls = nlohmann::json::parse(R"([
+  {"name": "runtime_session_status", "every_ms": 500},
+  {"name": "plugin:fs|mkdir", "every_ms": 4000},
+  {"name": "plugin:fs|read_dir", "every_ms": 4000}
+])");
+
+// The floor page's plan: the program's Core API requests of one idle window (log entries from
+// `first`, at their offsets from `begin_ms`; the preflights the engine sends itself are left out).
+nlohmann::json floor_plan(const nlohmann::json& log, std::size_t first, double begin_ms, int seconds,
+                          std::uint16_t port) {
+  nlohmann::json requests = nlohmann::json::array();
+  for (std::size_t i = first; i < log.size(); ++i) {
+    const auto& entry = log[i];
+    if (!entry.is_object() || entry.value("method", "") == "OPTIONS") continue;
+    nlohmann::json headers = nlohmann::json::object();
+    if (entry.contains("authorization") && entry["authorization"].is_string())
+      headers["Authorization"] = entry["authorization"];
+    if (entry.contains("contentType") && entry["contentType"].is_string())
+      headers["Content-Type"] = entry["contentType"];
+    nlohmann::json body = nullptr;
+    if (entry.contains("body") && !entry["body"].is_null())
+      body = entry["body"].is_string() ? entry["body"] : nlohmann::json(entry["body"].dump());
+    double at = entry.value("time", 0.0) - begin_ms;
+    requests.push_back({{"at_ms", std::clamp(at, 0.0, seconds * 1000.0)},
+                        {"method", entry.value("method", "GET")},
+                        {"url", entry.value("path", "/") + entry.value("query", "")},
+                        {"headers", headers},
+                        {"body", body}});
+  }
+  return {{"origin", "http://127.0.0.1:" + std::to_string(port)},
+          {"period_ms", seconds * 1000},
+          {"requests", requests},
+          {"bridge", home_bridge_polls}};
+}
+
+double wall_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The round whose total is the median (the lower middle one of an even count).
+const IdleFigure& median_figure(std::vector<IdleFigure>& figures) {
+  std::sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) { return a.percent < b.percent; });
+  return figures[(figures.size() - 1) / 2];
 }
 
 void print_idle(const char* label, const IdleFigure& figure) {
@@ -288,17 +338,30 @@ int main() {
   }
   std::this_thread::sleep_for(2s);
 
-  // 2. Idle: started as a player starts it; the stored sign-in brings back the home page.
-  auto ours_process = start(program, {}, env);
-  std::this_thread::sleep_for(15s);
-  std::size_t requests_before = standin_log_size(standin_port);
-  IdleFigure ours_idle = idle_cpu(static_cast<int>(ours_process->pid()), idle_seconds);
-  std::size_t requests = standin_log_size(standin_port) - requests_before;
-  stop(ours_process, screen);
-  auto bare_process = start(bare, {dist}, env);
-  std::this_thread::sleep_for(15s);
-  IdleFigure bare_idle = idle_cpu(static_cast<int>(bare_process->pid()), idle_seconds);
-  stop(bare_process, screen);
+  // 2. Idle: started as a player starts it; the stored sign-in brings back the home page. The first
+  //    window of the program gives the floor's plan; then the two alternate.
+  const int idle_rounds = std::max(1, env_int("VESK_BENCH_IDLE_ROUNDS", 3));
+  const auto plan_file = home.root() / "floor-plan.json";
+  std::vector<IdleFigure> ours_idle, floor_idle;
+  std::vector<double> ours_requests, floor_requests;
+  auto idle_run = [&](bool floor) {
+    auto process = floor ? start(bare, {"--floor", plan_file.string()}, env) : start(program, {}, env);
+    std::this_thread::sleep_for(15s);
+    std::size_t before = standin_log(standin_port).size();
+    double begin_ms = wall_ms();
+    IdleFigure figure = idle_cpu(static_cast<int>(process->pid()), idle_seconds);
+    nlohmann::json log = standin_log(standin_port);
+    stop(process, screen);
+    if (!floor && !std::filesystem::exists(plan_file)) {
+      std::ofstream(plan_file) << floor_plan(log, before, begin_ms, idle_seconds, standin_port).dump();
+    }
+    (floor ? floor_idle : ours_idle).push_back(figure);
+    (floor ? floor_requests : ours_requests).push_back(static_cast<double>(log.size() - before));
+  };
+  for (int round = 0; round < idle_rounds; ++round) {
+    idle_run(round % 2 != 0);
+    idle_run(round % 2 == 0);
+  }
 
   double start_ours = median(ours), start_bare = median(baseline);
   double p50 = median(block_ms), p95 = percentile(block_ms, 0.95);
@@ -308,12 +371,18 @@ int main() {
               start_bare);
   std::printf("  ratio %.2fx   goal <= 1.20x   %s\n", start_ours / start_bare,
               start_ours / start_bare <= 1.2 ? "met" : "NOT MET");
-  std::printf("idle CPU, signed in on the home page, %d s (%zu Core API requests meanwhile):\n", idle_seconds,
-              requests);
-  print_idle("PoltaruVesk + WebKit", ours_idle);
-  print_idle("bare WebKitGTK (reference)", bare_idle);
-  std::printf("  ratio to goal %.2f   goal < 1 %% of one core   %s\n", ours_idle.percent / 1.0,
-              ours_idle.percent < 1.0 ? "met" : "NOT MET");
+  const IdleFigure& ours_figure = median_figure(ours_idle);
+  const IdleFigure& floor_figure = median_figure(floor_idle);
+  std::printf(
+      "idle CPU, signed in on the home page, %d s, %d rounds of each (medians; Core API requests per window:"
+      " PoltaruVesk %.0f, floor %.0f, preflights included):\n",
+      idle_seconds, idle_rounds, median(ours_requests), median(floor_requests));
+  print_idle("PoltaruVesk + WebKit", ours_figure);
+  print_idle("floor: bare page, same polls", floor_figure);
+  double floor_ratio = ours_figure.percent / std::max(floor_figure.percent, 0.01);
+  std::printf("  ratio %.2fx   goal <= 1.20x   %s\n", floor_ratio, floor_ratio <= 1.2 ? "met" : "NOT MET");
+  std::printf("  ratio to goal %.2f   goal < 1 %% of one core   %s\n", ours_figure.percent / 1.0,
+              ours_figure.percent < 1.0 ? "met" : "NOT MET");
   std::printf("bridge round trip, runtime_install_progress: p50 %.3f ms, p95 %.3f ms (means of 50-call blocks)\n", p50,
               p95);
   std::printf("  ratio to goal %.2f   goal p50 <= 2 ms   %s\n", p50 / 2.0, p50 <= 2.0 ? "met" : "NOT MET");

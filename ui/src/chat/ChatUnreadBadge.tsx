@@ -19,11 +19,12 @@ export function ChatUnreadBadge({ active }: { active: boolean }) {
     },
     refetchInterval: BADGE_POLL_MS,
   });
-  // A summary without a number keeps the count shown.
-  const { data, dataUpdatedAt } = query;
+  // A summary without a number keeps the count shown. Only the number is read from the query, so an
+  // unchanged answer every 2 s draws nothing.
+  const { data } = query;
   useEffect(() => {
     if (typeof data === "number") setCount(data);
-  }, [data, dataUpdatedAt]);
+  }, [data]);
 
   const text = badgeText(count, active);
   return text === null ? null : <span className="chat-unread-badge">{text}</span>;
