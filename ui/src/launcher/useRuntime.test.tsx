@@ -246,6 +246,20 @@ describe("useRuntime actions", () => {
     expect(runtime.launchCheck).toBeNull();
   });
 
+  it("a play answered after the hook ended resolves false, so the caller records nothing", async () => {
+    const play = deferred<GameSession>();
+    replies.runtime_play = () => play.promise;
+    await mount();
+    let started: Promise<boolean> | undefined;
+    await act(async () => {
+      started = runtime.play("poltaru");
+    });
+    act(() => root.unmount());
+    play.resolve({ ...idle, revision: 1, phase: "running", game: true });
+    expect(await started).toBe(false);
+    root = createRoot(container);
+  });
+
   it("drops answers that arrive after the hook ended", async () => {
     const late = deferred<unknown>();
     replies.runtime_status = () => late.promise;

@@ -285,7 +285,10 @@ export function useRuntime(): Runtime {
             const answer = await invokeChecked("runtime_status", runtimeStatusSchema);
             live(() => setStatus(answer));
           }
-          started = true;
+          // A play answered after the view ended starts nothing more in the window.
+          live(() => {
+            started = true;
+          });
         } catch (failure) {
           fail(failure);
         } finally {
