@@ -1,7 +1,5 @@
 import { memo } from "react";
 import { pathId } from "../api/request";
-import { numberFormat } from "../api/formats";
-import { useTranslation } from "../i18n";
 import { VirtualRows } from "../shell/VirtualRows";
 import { ActionButton, type PortalFrame } from "../partner/portalFrame";
 import { SERVER_ACTIONS, auditTime, manifestText, ownerBody, type AdminOverview } from "./adminTypes";
@@ -14,29 +12,27 @@ export interface AdminPanelsProps {
 }
 
 export const AdminPanels = memo(function AdminPanels({ data, owners, setOwner, frame }: AdminPanelsProps) {
-  const { t, language } = useTranslation();
   const { busy, portalRequest, runPortalAction } = frame;
   const act = (path: string, body: unknown) => void runPortalAction(() => portalRequest(path, "POST", body));
   const list = <T,>(value: T[] | undefined): T[] => (Array.isArray(value) ? value : []);
-  const numbers = numberFormat(language);
 
   return (
     <>
       <section className="panel wd-admin-totals">
         {[
-          ["Servers", data.stats?.servers],
-          ["Owners", data.stats?.owners],
-          ["Votes", data.stats?.votes],
+          ["Servers ", data.stats?.servers],
+          ["Owners ", data.stats?.owners],
+          ["Votes ", data.stats?.votes],
         ].map(([caption, value]) => (
           <div key={String(caption)}>
-            <small>{t(String(caption))} </small>
-            <h2>{typeof value === "number" ? numbers.format(value) : null}</h2>
+            <small>{caption}</small>
+            <h2>{value}</h2>
           </div>
         ))}
       </section>
 
       <section className="panel">
-        <h3>{t("Server registry")}</h3>
+        <h3>Server registry</h3>
         <VirtualRows
           items={list(data.servers)}
           itemKey={(server) => server.slug}
@@ -46,7 +42,7 @@ export const AdminPanels = memo(function AdminPanels({ data, owners, setOwner, f
               <div className="wd-admin-name">
                 <strong>{server.name}</strong>
                 <div>
-                  {server.slug} · {server.state} · {server.verifiedAt ? t("Verified") : t("Pending")} · {server.ownerName ?? t("Unassigned")}
+                  {server.slug} · {server.state} · {server.verifiedAt ? "Verified" : "Pending"} · {server.ownerName ?? "Unassigned"}
                 </div>
               </div>
               {SERVER_ACTIONS.map(({ label, action }) => (
@@ -55,8 +51,8 @@ export const AdminPanels = memo(function AdminPanels({ data, owners, setOwner, f
               <input
                 className="wd-admin-owner"
                 type="text"
-                aria-label={t("Owner username")}
-                placeholder={t("Owner username")}
+                aria-label="Owner username"
+                placeholder="Owner username"
                 value={owners[server.slug] ?? ""}
                 onChange={(event) => setOwner(server.slug, event.target.value)}
               />
@@ -67,7 +63,7 @@ export const AdminPanels = memo(function AdminPanels({ data, owners, setOwner, f
       </section>
 
       <section className="panel">
-        <h3>{t("Release review")}</h3>
+        <h3>Release review</h3>
         <VirtualRows
           items={list(data.releases)}
           itemKey={(release) => release.id}
@@ -87,7 +83,7 @@ export const AdminPanels = memo(function AdminPanels({ data, owners, setOwner, f
       </section>
 
       <section className="panel">
-        <h3>{t("Reports")}</h3>
+        <h3>Reports</h3>
         <VirtualRows
           items={list(data.reports)}
           itemKey={(report) => report.id}
@@ -103,14 +99,14 @@ export const AdminPanels = memo(function AdminPanels({ data, owners, setOwner, f
       </section>
 
       <section className="panel">
-        <h3>{t("Audit history")}</h3>
+        <h3>Audit history</h3>
         <VirtualRows
           items={list(data.audit)}
           itemKey={(_entry, index) => String(index)}
           estimatedHeight={22}
           renderItem={(entry) => (
             <div>
-              {auditTime(entry.time, language)} · {entry.action} · {entry.target}
+              {auditTime(entry.time)} · {entry.action} · {entry.target}
             </div>
           )}
         />

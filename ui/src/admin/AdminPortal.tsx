@@ -4,7 +4,6 @@ import { useAccount, useToken } from "../auth/contexts";
 import { errorText } from "../api/request";
 import { parseAnswer } from "../api/schema";
 import { catalogRequestWithin } from "../catalog/catalogRequest";
-import { useTranslation } from "../i18n";
 import { ActionButton, NoticeLine, usePortalFrame } from "../partner/portalFrame";
 import { AdminPanels } from "./AdminPanels";
 import { adminOverviewSchema } from "./adminTypes";
@@ -15,7 +14,6 @@ async function loadOverview(token: string, signal: AbortSignal) {
 
 // Platform administration: whether the player may use it is the Core API's decision.
 export function AdminPortal({ back }: { back: () => void }) {
-  const { t } = useTranslation();
   const token = useToken();
   const account = useAccount();
   const [owners, setOwners] = useState<Record<string, string>>({});
@@ -40,7 +38,7 @@ export function AdminPortal({ back }: { back: () => void }) {
     <div className="wd-portal">
       <div className="wd-portal-row wd-portal-header">
         <ActionButton label="Back" busy={busy} onClick={back} />
-        <h1>{t("Wendrel Platform Admin")}</h1>
+        <h1>Wendrel Platform Admin</h1>
         <ActionButton label="Refresh" busy={busy} onClick={() => void frame.runPortalAction(loadPortal, "Refreshed")} />
         <ActionButton label="Sign out" busy={busy} onClick={() => void account?.logout()} />
       </div>

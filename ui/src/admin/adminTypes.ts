@@ -66,8 +66,11 @@ export function manifestText(manifest: unknown): string {
   return JSON.stringify(manifest === undefined ? null : manifest, null, 2);
 }
 
-// Local date and time in the interface language; a value that does not parse reads as a dash.
-export function auditTime(value: unknown, language: string): string {
+// The web view's own locale, not the interface language: the history reads as the system shows dates.
+const WEB_VIEW_LOCALE = new Intl.DateTimeFormat().resolvedOptions().locale;
+
+// Local date and time in the web view's default locale format; a value that does not parse reads as a dash.
+export function auditTime(value: unknown): string {
   const date = parseDate(value);
-  return date ? dateFormat(language, LOCAL_DATE_TIME).format(date) : "—";
+  return date ? dateFormat(WEB_VIEW_LOCALE, LOCAL_DATE_TIME).format(date) : "—";
 }

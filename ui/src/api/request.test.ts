@@ -2,6 +2,7 @@
 // The request layer against the real stand-in Core API on loopback.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { LatestRequest, joinSignals } from "./abort";
+import { beginSession, endSession } from "./sessionLifetime";
 import { ApiStatusError, INVALID_ID, answerError, apiRequest, checkPath, errorText, pathId, readJson, readJsonOrNull } from "./request";
 // @ts-expect-error: plain JavaScript module without types
 import { createStandin } from "../../../tests/standin/server.mjs";
@@ -72,6 +73,26 @@ describe("request layer", () => {
     expect((await newer).status).toBe(200);
     latest.dispose();
     standin.state.overrides.release();
+  });
+
+  it("a session's requests end with it: open ones abort, later ones fail at once, other tokens go on", async () => {
+    const ended = "e".repeat(64);
+    const other = "f".repeat(64);
+    beginSession(ended);
+    beginSession(other);
+    standin.state.overrides.add({ path: "/api/v1/player/preferences", method: "PUT", hold: true, times: 1 });
+    const open = apiRequest("/player/preferences", { base, method: "PUT", token: ended, body: { language: "cs-CZ" } });
+    await vi.waitFor(() => expect(lastLog()?.path).toBe("/api/v1/player/preferences"));
+    endSession(ended);
+    await expect(open).rejects.toMatchObject({ name: "AbortError", message: "The session has ended." });
+    standin.state.overrides.release();
+    await expect(apiRequest("/auth/me", { base, token: ended })).rejects.toMatchObject({ name: "AbortError" });
+    expect((await apiRequest("/game/release", { base, token: other })).status).toBe(200);
+    // A token no session was begun with (the sign-in itself) is not tied to any.
+    expect((await apiRequest("/game/release", { base, token: "1".repeat(64) })).status).toBe(200);
+    // The same token signed in again counts anew.
+    beginSession(ended);
+    expect((await apiRequest("/game/release", { base, token: ended })).status).toBe(200);
   });
 
   it("reads an empty 2xx body as null, a 204 too, and refuses a non-JSON body", async () => {

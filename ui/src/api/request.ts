@@ -1,6 +1,7 @@
 // The one request function behind every Core API call of the interface.
 import { apiBase } from "../config/endpoints";
 import { joinSignals } from "./abort";
+import { sessionSignal } from "./sessionLifetime";
 
 export interface ApiRequestOptions {
   method?: string;
@@ -48,7 +49,9 @@ export async function apiRequest(path: string, options: ApiRequestOptions = {}):
     headers["Content-Type"] = "application/json";
     body = JSON.stringify(options.body);
   }
-  const joined = joinSignals(options.timeoutMs, options.signal);
+  // A request under a session ends with it, whoever made it.
+  const session = options.token ? sessionSignal(options.token) : undefined;
+  const joined = joinSignals(options.timeoutMs, options.signal, session);
   try {
     const response = await fetch(apiUrl(path, options.base), {
       method: options.method ?? "GET",
@@ -60,6 +63,7 @@ export async function apiRequest(path: string, options: ApiRequestOptions = {}):
     // Read the body now, under the same signal, so a stalled body also hits the time-out.
     const text = await response.text();
     joined.release();
+    if (session?.aborted) throw session.reason;
     return new Response([204, 205, 304].includes(response.status) ? null : text, {
       status: response.status,
       statusText: response.statusText,

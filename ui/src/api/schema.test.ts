@@ -1,6 +1,6 @@
 // The answer-shape rules every reader relies on.
 import { describe, expect, it } from "vitest";
-import { AnswerShapeError, field, fieldOr, id, isPictureUrl, listOf, nullableField, parseAnswer, readAnswer, record, text, v } from "./schema";
+import { AnswerShapeError, field, fieldOr, id, isPictureUrl, listOf, looseRecord, nullableField, parseAnswer, readAnswer, record, text, v } from "./schema";
 
 const entry = record({ id: id(), name: field(text()), count: fieldOr(v.number(), 0), note: nullableField(text()) });
 const answer = record({ items: listOf(entry) });
@@ -22,6 +22,25 @@ describe("answer shapes", () => {
     ["a list in a record's place", [{ id: "a" }]],
   ])("an entry that is %s is no record", (_name, input) => {
     expect(readAnswer(entry, input)).toBeNull();
+  });
+
+  // Records whose every field may be missing: only the record check itself can refuse a list here, and a
+  // list's own keys (its indexes, its length) would otherwise be read as fields.
+  const optionalOnly = record({ name: field(text()), length: field(v.number()), 0: field(text()) });
+  const loose = looseRecord({ name: field(text()) });
+  it.each([
+    ["an empty list", []],
+    ["a list of texts", ["a", "b"]],
+    ["a list holding a record", [{ name: "A" }]],
+  ])("a list is not a record: %s", (_name, input) => {
+    expect(readAnswer(optionalOnly, input)).toBeNull();
+    expect(readAnswer(loose, input)).toBeNull();
+    expect(() => parseAnswer(optionalOnly, input)).toThrow(AnswerShapeError);
+  });
+
+  it("a record of optional fields takes an object with none of them", () => {
+    expect(readAnswer(optionalOnly, {})).toEqual({ name: undefined, length: undefined, 0: undefined });
+    expect(readAnswer(loose, { other: 1 })).toEqual({ name: undefined, other: 1 });
   });
 
   it("a list keeps its valid entries in order and drops the others", () => {

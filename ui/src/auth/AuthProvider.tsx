@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { beginSession, endSession } from "../api/sessionLifetime";
 import { useTranslation } from "../i18n";
 import { VERSION } from "../config/constants";
 import { AccountContext, TokenContext, type Account, type AccountProfile } from "./contexts";
@@ -62,6 +63,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       try {
         const profile = await fetchProfile(token);
         if (!still()) return;
+        beginSession(token);
         setSession({ profile, token });
         setPhase("done");
       } catch (failure) {
@@ -89,6 +91,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
           if (response.status !== 401 || !mounted.current) return;
           if (sessionRef.current?.token !== token) return;
           forgetStoredSession(token).catch(() => undefined);
+          endSession(token);
           setSession((current) => (current?.token === token ? null : current));
         })
         .catch(() => undefined);
@@ -112,7 +115,9 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       } catch {
         if (mounted.current) setNotice("storage");
       }
-      if (mounted.current) setSession({ profile, token: newToken });
+      if (!mounted.current) return;
+      beginSession(newToken);
+      setSession({ profile, token: newToken });
     },
     [keepSignedIn],
   );
@@ -132,6 +137,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       setNotice("logout");
     } else {
       setNotice(ended.status === "rejected" ? "server" : null);
+      if (sessionRef.current?.token === current.token) endSession(current.token);
       setSession((s) => (s?.token === current.token ? null : s));
     }
     setBusy(false);

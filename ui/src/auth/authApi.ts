@@ -1,5 +1,6 @@
 // The Core API and native calls of the sign-in.
-import { invoke } from "../bridge";
+import { storedTokenSchema } from "../api/bridgeSchemas";
+import { invoke, invokeChecked } from "../bridge";
 import { answerError, apiRequest, isSuccess, readJson } from "../api/request";
 import { field, looseRecord, parseAnswer, readAnswer, text, v } from "../api/schema";
 import type { AccountProfile } from "./contexts";
@@ -70,7 +71,7 @@ export function forgetStoredSession(token: string): Promise<unknown> {
 }
 
 export function loadStoredSession(): Promise<string | null> {
-  return invoke<string | null>("load_vesk_session", {});
+  return invokeChecked("load_vesk_session", storedTokenSchema);
 }
 
 export function saveStoredSession(token: string | null): Promise<unknown> {

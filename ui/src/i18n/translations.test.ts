@@ -34,8 +34,6 @@ const expectedKeys = [
   "Working…", "Choose the original image file to adjust its crop.", "Uploading image…", "Remove image", "Use an image URL", "Use a PNG, JPEG or WebP image", "Choose an image up to 20 MB", "Image upload timed out. Try again.", "Image cannot be decoded", "Image dimensions exceed the allowed size",
   "Processed image is too large", "Register server", "Voting statistics", "Total votes", "Catalog position", "Vote history", "No votes yet.", "Server settings", "Links", "Modpacks",
   "Verify ownership", "Review & publish", "Create new release", "Publish server", "Basic information", "Connection", "Modpack", "Continue", "Save draft", "Download manager",
-  "This part of Vesk could not be shown.", "The server sent something it could not show.",
-  "Back", "Saved", "Refreshed", "Wendrel Platform Admin", "Servers", "Owners", "Votes", "Server registry", "Pending", "Unassigned", "Suspend", "Archive", "Restore draft", "Feature", "Unfeature", "Owner username", "Assign", "Release review", "Approve", "Block", "Resolve", "Audit history",
 ];
 
 // Rows whose wording is fixed: key, then Czech, Slovak, Russian, Ukrainian, Japanese.
@@ -63,7 +61,7 @@ describe("languages", () => {
 
 describe("translation table", () => {
   it("has the 290 keys in order", () => {
-    expect(expectedKeys).toHaveLength(314);
+    expect(expectedKeys).toHaveLength(290);
     expect(Object.keys(translations)).toEqual(expectedKeys);
   });
 

@@ -233,7 +233,8 @@ describe("useRuntime actions", () => {
     await act(async () => {
       await runtime.probeJava();
     });
-    expect(runtime.launchCheck).toEqual(check);
+    const { authenticationRequired: _unread, ...shown } = check;
+    expect(runtime.launchCheck).toEqual(shown);
     expect(runtime.probe).toEqual(probe);
     await act(async () => {
       await runtime.checkLaunch();
@@ -243,6 +244,20 @@ describe("useRuntime actions", () => {
       await runtime.refresh();
     });
     expect(runtime.launchCheck).toBeNull();
+  });
+
+  it("a play answered after the hook ended resolves false, so the caller records nothing", async () => {
+    const play = deferred<GameSession>();
+    replies.runtime_play = () => play.promise;
+    await mount();
+    let started: Promise<boolean> | undefined;
+    await act(async () => {
+      started = runtime.play("poltaru");
+    });
+    act(() => root.unmount());
+    play.resolve({ ...idle, revision: 1, phase: "running", game: true });
+    expect(await started).toBe(false);
+    root = createRoot(container);
   });
 
   it("drops answers that arrive after the hook ended", async () => {
@@ -255,5 +270,171 @@ describe("useRuntime actions", () => {
     await flush();
     expect(errors).not.toHaveBeenCalled();
     root = createRoot(container);
+  });
+});
+
+// Answers of another shape than the record: each is a failure of its call. Actions show the failure
+// text; the session and progress polls ignore it and keep what they had.
+describe("useRuntime with answers that do not fit", () => {
+  const check = { minecraft: "26.3", fabric: "0.20.1", mainClass: "M", ramMb: 4096, javaVersion: "25", classpathEntries: 1, nativeJars: 1, checkedAssets: 1, jvmArgumentCount: 1, gameArgumentCount: 1 };
+  const probe = { pid: 1, exitCode: 0, success: true, timedOut: false, durationMs: 1, ramMb: 4096, logPath: "l", output: "" };
+  const running = { ...idle, revision: 1, phase: "running", game: true };
+  const shapesOf = (good: Record<string, unknown>, key: string, nested?: Record<string, unknown>) => [
+    ["null", null],
+    ["a list", []],
+    ["a text", "x"],
+    ["a list holding the record", [good]],
+    [`${key} as an object`, { ...good, [key]: {} }],
+    [`${key} missing`, Object.fromEntries(Object.entries(good).filter(([name]) => name !== key))],
+    ...(nested ? [["a nested field of the wrong type", { ...good, ...nested }]] : []),
+  ] as [string, unknown][];
+
+  interface Case {
+    command: string;
+    shapes: [string, unknown][];
+    // Runs the call with `answer`; gives back what the test checks.
+    run: (answer: unknown) => Promise<void>;
+    expectAfter: () => void;
+  }
+
+  const cases: Case[] = [
+    {
+      command: "runtime_status",
+      shapes: shapesOf(status, "root", { java: { path: {}, version: null, source: "JAVA_HOME" } }),
+      run: async (answer) => {
+        replies.runtime_status = () => answer;
+        await mount();
+      },
+      expectAfter: () => {
+        expect(runtime.error).toBe("Invalid answer");
+        expect(runtime.status).toBeNull();
+      },
+    },
+    {
+      command: "runtime_save_ram",
+      shapes: shapesOf(status, "ramMb"),
+      run: async (answer) => {
+        replies.runtime_save_ram = () => answer;
+        await mount();
+        await act(async () => {
+          await runtime.saveRam(4608);
+        });
+      },
+      expectAfter: () => {
+        expect(runtime.error).toBe("Invalid answer");
+        expect(runtime.status).toEqual(status);
+      },
+    },
+    {
+      command: "runtime_launch_check",
+      shapes: shapesOf(check, "classpathEntries"),
+      run: async (answer) => {
+        replies.runtime_launch_check = () => answer;
+        await mount();
+        await act(async () => {
+          await runtime.checkLaunch();
+        });
+      },
+      expectAfter: () => {
+        expect(runtime.error).toBe("Invalid answer");
+        expect(runtime.launchCheck).toBeNull();
+        expect(runtime.checkingLaunch).toBe(false);
+      },
+    },
+    {
+      command: "runtime_java_probe",
+      shapes: shapesOf(probe, "output"),
+      run: async (answer) => {
+        replies.runtime_java_probe = () => answer;
+        await mount();
+        await act(async () => {
+          await runtime.probeJava();
+        });
+      },
+      expectAfter: () => {
+        expect(runtime.error).toBe("Invalid answer");
+        expect(runtime.probe).toBeNull();
+      },
+    },
+    {
+      command: "runtime_session_start",
+      shapes: shapesOf(running, "revision"),
+      run: async (answer) => {
+        replies.runtime_session_start = () => answer;
+        await mount();
+        await act(async () => {
+          await runtime.startSession();
+        });
+      },
+      expectAfter: () => {
+        expect(runtime.error).toBe("Invalid answer");
+        expect(runtime.session).toEqual(idle);
+        expect(runtime.sessionBusy).toBe(false);
+      },
+    },
+    {
+      command: "runtime_play",
+      shapes: shapesOf(running, "phase"),
+      run: async (answer) => {
+        replies.runtime_play = () => answer;
+        await mount();
+        let started: boolean | undefined;
+        await act(async () => {
+          started = await runtime.play("poltaru");
+        });
+        expect(started).toBe(false);
+      },
+      expectAfter: () => {
+        expect(runtime.error).toBe("Invalid answer");
+        expect(runtime.installing).toBe(false);
+      },
+    },
+    {
+      command: "runtime_session_status",
+      shapes: shapesOf(running, "output"),
+      run: async (answer) => {
+        let first = true;
+        replies.runtime_session_status = () => {
+          if (!first) return answer;
+          first = false;
+          return running;
+        };
+        await mount();
+        await advance(1500);
+        expect(callsOf("runtime_session_status").length).toBeGreaterThan(2);
+      },
+      expectAfter: () => {
+        expect(runtime.error).toBe("");
+        expect(runtime.session).toEqual(running);
+      },
+    },
+    {
+      command: "runtime_install_progress",
+      shapes: shapesOf(progress, "downloadedBytes"),
+      run: async (answer) => {
+        const play = deferred<GameSession>();
+        replies.runtime_play = () => play.promise;
+        replies.runtime_install_progress = () => answer;
+        await mount();
+        await act(async () => {
+          void runtime.play("poltaru");
+        });
+        await advance(1500);
+        expect(callsOf("runtime_install_progress")).toHaveLength(4);
+        expect(runtime.progress).toBeNull();
+        play.resolve(running);
+        await flush();
+      },
+      expectAfter: () => {
+        expect(runtime.error).toBe("");
+        expect(runtime.session).toEqual(running);
+      },
+    },
+  ];
+
+  const table = cases.flatMap((entry) => entry.shapes.map(([shape, answer]) => ({ name: `${entry.command}: ${shape}`, entry, answer })));
+  it.each(table)("$name", async ({ entry, answer }) => {
+    await entry.run(answer);
+    entry.expectAfter();
   });
 });

@@ -5,13 +5,13 @@ import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../api/request";
 import { useToken } from "../auth/contexts";
-import { invoke } from "../bridge";
+import { gameSessionSchema, installProgressSchema, javaProbeSchema, launchCheckSchema, runtimeStatusSchema } from "../api/bridgeSchemas";
+import { invokeChecked } from "../bridge";
 import { PROGRESS_POLL_MS, RELEASE_POLL_MS, SERVER_POLL_MS, SESSION_POLL_MS, offlineRelease } from "./constants";
 import { fetchGameServer, fetchRelease } from "./gameDocuments";
 import { installedProfileReady, mergeSession, progressSample, type ProgressClock } from "./logic";
 import type {
   GameSession,
-  InstallProgress,
   JavaProbe,
   LaunchCheck,
   ProgressSample,
@@ -110,14 +110,14 @@ export function useRuntime(): Runtime {
           setInstalling(true);
         }
         try {
-          const answer = await invoke<RuntimeStatus>(command, args);
+          const answer = await invokeChecked(command, runtimeStatusSchema, args);
           live(() => setStatus(answer));
         } catch (failure) {
           fail(failure);
           // A failed installation may still have changed the folder: show what it left.
           if (install) {
             try {
-              const answer = await invoke<RuntimeStatus>("runtime_status");
+              const answer = await invokeChecked("runtime_status", runtimeStatusSchema);
               live(() => setStatus(answer));
             } catch {
               // the error of the installation stays
@@ -139,7 +139,7 @@ export function useRuntime(): Runtime {
     const tick = () => {
       if (waiting) return;
       waiting = true;
-      invoke<GameSession>("runtime_session_status")
+      invokeChecked("runtime_session_status", gameSessionSchema)
         .then(takeSession, () => undefined)
         .finally(() => {
           waiting = false;
@@ -161,7 +161,7 @@ export function useRuntime(): Runtime {
     let running = true;
     let previous: ProgressClock | null = null;
     const tick = () => {
-      invoke<InstallProgress>("runtime_install_progress").then(
+      invokeChecked("runtime_install_progress", installProgressSchema).then(
         (answer) => {
           if (!running || !alive.current) return;
           const now = performance.now();
@@ -206,7 +206,7 @@ export function useRuntime(): Runtime {
       setLaunchCheck(null);
       setProbe(null);
       try {
-        const answer = await invoke<LaunchCheck>("runtime_launch_check");
+        const answer = await invokeChecked("runtime_launch_check", launchCheckSchema);
         live(() => setLaunchCheck(answer));
       } catch (failure) {
         fail(failure);
@@ -225,7 +225,7 @@ export function useRuntime(): Runtime {
       setProbing(true);
       setProbe(null);
       try {
-        const answer = await invoke<JavaProbe>("runtime_java_probe");
+        const answer = await invokeChecked("runtime_java_probe", javaProbeSchema);
         live(() => setProbe(answer));
       } catch (failure) {
         fail(failure);
@@ -243,7 +243,7 @@ export function useRuntime(): Runtime {
       guarded(async () => {
         setSessionBusy(true);
         try {
-          takeSession(await invoke<GameSession>(command, args));
+          takeSession(await invokeChecked(command, gameSessionSchema, args));
         } catch (failure) {
           fail(failure);
         } finally {
@@ -274,7 +274,7 @@ export function useRuntime(): Runtime {
         setInstalling(true);
         try {
           takeSession(
-            await invoke<GameSession>("runtime_play", {
+            await invokeChecked("runtime_play", gameSessionSchema, {
               session: chosen.token,
               installedProfile: chosen.installedProfile,
               managedCindral: chosen.managedCindral,
@@ -282,10 +282,13 @@ export function useRuntime(): Runtime {
             }),
           );
           if (chosen.managedCindral) {
-            const answer = await invoke<RuntimeStatus>("runtime_status");
+            const answer = await invokeChecked("runtime_status", runtimeStatusSchema);
             live(() => setStatus(answer));
           }
-          started = true;
+          // A play answered after the view ended starts nothing more in the window.
+          live(() => {
+            started = true;
+          });
         } catch (failure) {
           fail(failure);
         } finally {

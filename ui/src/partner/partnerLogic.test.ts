@@ -76,12 +76,12 @@ describe("administration", () => {
   it("a null or missing manifest reads null; a bad time a dash", () => {
     expect(manifestText(null)).toBe("null");
     expect(manifestText(undefined)).toBe("null");
-    expect(auditTime("not a date", "cs-CZ")).toBe("—");
+    expect(auditTime("not a date")).toBe("—");
   });
-  it("an audit time is shown in the interface language, not the web view's", () => {
+  it("an audit time is shown in the web view's default locale format", () => {
     const time = Date.UTC(2026, 11, 24, 18, 5, 9);
-    expect(auditTime(time, "cs-CZ")).toBe(new Date(time).toLocaleString("cs-CZ"));
-    expect(auditTime(new Date(time).toISOString(), "ja-JP")).toBe(new Date(time).toLocaleString("ja-JP"));
+    expect(auditTime(time)).toBe(new Date(time).toLocaleString());
+    expect(auditTime(new Date(time).toISOString())).toBe(new Date(time).toLocaleString());
   });
   it("the probe notice carries the answer and the success text", () => {
     expect(probeNotice({ state: "online", onlinePlayers: 3, maxPlayers: 50, minecraftVersion: "26.3" }, (key) => key)).toBe(

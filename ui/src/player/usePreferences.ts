@@ -2,6 +2,7 @@
 // and the stored photo turned into a picture for the shell.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { apiRequest, isSuccess, readJson } from "../api/request";
+import { sessionSignal } from "../api/sessionLifetime";
 import { useToken } from "../auth/contexts";
 import { isSupportedLanguage, useTranslation, type LanguageCode } from "../i18n";
 import { fetchAvatar, toAvatarJpeg } from "./avatar";
@@ -101,6 +102,8 @@ export function usePreferences(): PreferencesState {
         if (!isSuccess(response)) throw new Error("Saving preferences failed");
         const preferences = validPreferences(await readJson(response));
         if (!preferences) throw new Error("Invalid language");
+        // The language outlives the signed-in view: an answer read as the session ended is not applied.
+        if (sessionSignal(token)?.aborted) return;
         setTaken(preferences);
         setLanguage(preferences.language);
       } finally {

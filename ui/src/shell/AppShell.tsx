@@ -17,7 +17,8 @@ import {
 } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "../i18n";
-import { invoke } from "../bridge";
+import { installedVersionSchema } from "../api/bridgeSchemas";
+import { invokeChecked } from "../bridge";
 import { useAccount } from "../auth/contexts";
 import { OWN_SERVER_SLUG, STUDIO_NAME, VERSION } from "../config/constants";
 import {
@@ -111,9 +112,9 @@ export function AppShell() {
     setInstalled({ version: null, known: false });
     if (!selectedSlug || own) return;
     let current = true;
-    invoke<unknown>("runtime_selected_version", { slug: selectedSlug }).then(
+    invokeChecked("runtime_selected_version", installedVersionSchema, { slug: selectedSlug }).then(
       (version) => {
-        if (current) setInstalled({ version: typeof version === "string" ? version : null, known: true });
+        if (current) setInstalled({ version, known: true });
       },
       () => undefined,
     );

@@ -4,6 +4,8 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { LanguageProvider } from "../i18n";
+import { languageStorageKey } from "../i18n/LanguageContext";
+import { translate } from "../i18n/translate";
 import { ErrorBoundary } from "./ErrorBoundary";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -41,6 +43,7 @@ beforeEach(() => {
 
 afterEach(() => {
   act(() => root.unmount());
+  localStorage.clear();
   container.remove();
   vi.restoreAllMocks();
 });
@@ -65,4 +68,15 @@ it("another reset key (another page) clears the failure", () => {
   broken = false;
   render("updates");
   expect(container.querySelector(".part")?.textContent).toBe("fine");
+});
+
+it("in Czech the card's own texts stay English; only Try again is looked up", () => {
+  localStorage.setItem(languageStorageKey, "cs-CZ");
+  render("home");
+  const card = container.querySelector(".render-failure");
+  expect([...(card?.querySelectorAll("h3, p, button") ?? [])].map((node) => node.textContent)).toEqual([
+    "This part of Vesk could not be shown.",
+    "The server sent something it could not show.",
+    translate("cs-CZ", "Try again"),
+  ]);
 });

@@ -7,8 +7,8 @@ function FailureCard({ retry }: { retry: () => void }) {
   const { t } = useTranslation();
   return (
     <section className="panel render-failure" role="alert">
-      <h3>{t("This part of Vesk could not be shown.")}</h3>
-      <p className="muted">{t("The server sent something it could not show.")}</p>
+      <h3>This part of Vesk could not be shown.</h3>
+      <p className="muted">The server sent something it could not show.</p>
       <button type="button" className="secondary-button" onClick={retry}>
         {t("Try again")}
       </button>

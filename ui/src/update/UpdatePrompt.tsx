@@ -1,17 +1,15 @@
 import { useEffect, useRef, useState } from "react";
-import { invoke } from "../bridge";
+import { offeredVersionSchema } from "../api/bridgeSchemas";
+import { invoke, invokeChecked } from "../bridge";
 import { errorMessage } from "../api/request";
 import { useTranslation } from "../i18n";
 
 export const UPDATE_CHECK_MS = 900_000;
 
-// The offered version: a non-empty text, or null for nothing on offer. Any other answer (an empty
-// text, an object, a number) fails like a failed check, so the version shown stays as it was.
-async function checkForUpdate(): Promise<string | null> {
-  const answer = await invoke<unknown>("check_vesk_update", {});
-  if (answer === null) return null;
-  if (typeof answer === "string" && answer !== "") return answer;
-  throw new Error("Unexpected update answer");
+// The offered version, or null for nothing on offer. Any other answer (an empty text, an object, a
+// number) fails like a failed check, so the version shown stays as it was.
+function checkForUpdate(): Promise<string | null> {
+  return invokeChecked("check_vesk_update", offeredVersionSchema);
 }
 
 export function UpdatePrompt() {

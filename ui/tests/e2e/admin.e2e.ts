@@ -2,6 +2,7 @@
 import { writeFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { beforeEach, describe, expect, it } from "vitest";
+import { translate } from "../../src/i18n/translate";
 import { TOKEN_B, eventually, signedInApp, type App } from "./support/harness";
 import { browserSuite, screens } from "./support/suite";
 
@@ -16,7 +17,7 @@ beforeEach(async () => {
 
 const partner = { kind: "vanilla", host: "h.example", port: 25565, official: false, verificationToken: "t" };
 
-async function adminPage(): Promise<Page> {
+async function adminPage(language = "en-GB"): Promise<Page> {
   app = await signedInApp(suite.browser, {
     before: ({ native }) => {
       native.storedToken = TOKEN_B;
@@ -25,7 +26,7 @@ async function adminPage(): Promise<Page> {
   const page = app.page;
   await page.locator(".wd-card").first().waitFor();
   await page.locator("button.account").click();
-  await page.getByRole("button", { name: "Platform Admin" }).click();
+  await page.getByRole("button", { name: translate(language, "Platform Admin") }).click();
   await page.getByRole("heading", { name: "Wendrel Platform Admin" }).waitFor();
   return page;
 }
@@ -92,5 +93,46 @@ describe("platform administration", () => {
     await expect.poll(() => notice(page)).toBe("Error: Administrator access required.");
     // The panels keep the last data.
     expect(await page.getByRole("heading", { name: "Server registry" }).count()).toBe(1);
+  });
+
+  it("in Czech only Refresh and Sign out are looked up; the rest and the audit times read as they stand", async () => {
+    await standin.world({
+      preferences: { "acc-2": { language: "cs-CZ" } },
+      wendrel: {
+        partnerServers: [
+          { ...partner, slug: "lumen", name: "Lumen Isles", state: "draft", verifiedAt: null, ownerId: "acc-1", ownerName: "Mira" },
+          { ...partner, slug: "orphan", name: "Orphan", state: "published", verifiedAt: "2026-12-01T00:00:00Z", ownerId: null, ownerName: null },
+        ],
+      },
+    });
+    const page = await adminPage("cs-CZ");
+    await page.locator(".wd-admin-server").first().waitFor();
+    const header = page.locator(".wd-portal-header");
+    expect(await header.getByRole("button").allTextContents()).toEqual(["Back", translate("cs-CZ", "Refresh"), translate("cs-CZ", "Sign out")]);
+    expect(await header.locator("h1").textContent()).toBe("Wendrel Platform Admin");
+    expect(await page.locator(".wd-admin-totals small").allTextContents()).toEqual(["Servers ", "Owners ", "Votes "]);
+    expect(await page.locator(".wd-portal h3").allTextContents()).toEqual(["Server registry", "Release review", "Reports", "Audit history"]);
+
+    const rows = page.locator(".wd-admin-server");
+    expect(await rows.first().getByRole("button").allTextContents()).toEqual(["Suspend", "Archive", "Restore draft", "Feature", "Unfeature", "Assign"]);
+    expect(await rows.first().locator("input").getAttribute("placeholder")).toBe("Owner username");
+    const states = (await rows.locator(".wd-admin-name div").allTextContents()).join("\n");
+    for (const text of ["Verified", "Pending", "Unassigned"]) expect(states, text).toContain(` · ${text}`);
+    await page.locator("details summary").first().click();
+    expect(await page.locator("details").first().getByRole("button").allTextContents()).toEqual(["Approve", "Block"]);
+    const reports = page.locator("section", { has: page.getByRole("heading", { name: "Reports" }) });
+    expect(await reports.getByRole("button").allTextContents()).toContain("Resolve");
+
+    // The seeded audit entry, in the web view's own format rather than the Czech one.
+    const audit = page.locator("section", { has: page.getByRole("heading", { name: "Audit history" }) }).locator(":scope > div").first();
+    const seeded = "2026-12-20T08:00:00Z";
+    const [local, czech] = await page.evaluate((time) => [new Date(time).toLocaleString(), new Date(time).toLocaleString("cs-CZ")], seeded);
+    expect(local).not.toBe(czech);
+    expect(await audit.textContent()).toBe(`${local} · feature · emberfall`);
+
+    await header.getByRole("button", { name: translate("cs-CZ", "Refresh") }).click();
+    await expect.poll(() => notice(page)).toBe("Refreshed");
+    await rows.first().getByRole("button", { name: "Feature", exact: true }).click();
+    await expect.poll(() => notice(page)).toBe("Saved");
   });
 });

@@ -37,13 +37,14 @@ describe("recruitment", () => {
     await selects.nth(1).selectOption({ index: 1 });
     expect(await selects.nth(1).locator("option:checked").textContent()).toBe(translate("ja-JP", "Yes"));
     await detail(page).locator("button").click();
-    await page.locator(".rec-layout > article h3", { hasText: "Helper" }).waitFor();
+    // The position's own heading also reads "Helper", so the switch is seen by the new application's id.
+    await expect.poll(() => detail(page).locator("small").first().textContent()).toBe("app-10");
     expect(await posts()).toEqual([
       { action: "submit", position: "pos-helper", answers: { "q-name": " Mira ", "q-age": "19", "q-time": "Asia/Tokyo", "q-before": "Ano" } },
     ]);
     // The new application is selected on the applications tab, with the new count.
-    expect(await page.locator(".rec-root nav button").nth(1).textContent()).toContain("(2)");
-    expect(await detail(page).locator("small").first().textContent()).toBe("app-10");
+    await expect.poll(() => page.locator(".rec-root nav button").nth(1).textContent()).toContain("(2)");
+    await page.locator(".rec-layout > article h3", { hasText: "Helper" }).waitFor();
     await writeFile(`${screens}recruitment.png`, await page.screenshot());
   });
 
@@ -53,7 +54,7 @@ describe("recruitment", () => {
     await detail(page).getByRole("button", { name: "Submit application" }).click();
     await detail(page).locator("h3", { hasText: "Builder · Submitted" }).waitFor();
     expect(await posts()).toEqual([{ action: "submit", position: "pos-builder", answers: {} }]);
-    expect(await page.getByRole("button", { name: "My applications (2)" }).count()).toBe(1);
+    await page.getByRole("button", { name: "My applications (2)" }).waitFor();
 
     await list(page).nth(1).click();
     await detail(page).locator(".rec-question p", { hasText: "—" }).waitFor();
