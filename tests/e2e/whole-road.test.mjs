@@ -17,7 +17,8 @@ import { createStandin } from "../standin/server.mjs";
 import { buildUniverse } from "./fixture/universe.mjs";
 import { startUniverseServer } from "./fixture/server.mjs";
 import { WebDriver } from "./support/webdriver.mjs";
-import { decodePng, imageVariety, pictureDistance, rectColours } from "./support/png.mjs";
+import { PAGES as WANTED, SIGNED_OUT, pageProblems } from "./support/pages.mjs";
+import { SAME_PICTURE, alikePairs, decodePng, imageVariety, pictureDistance, rectColours } from "./support/png.mjs";
 import { filesHolding, processAlive, processes, processesHolding, processesOf } from "./support/processes.mjs";
 
 const repo = fileURLToPath(new URL("../../", import.meta.url));
@@ -81,15 +82,6 @@ function compiledPins() {
 
 const state = {};
 
-// The sign-in card: what a signed-out player is offered.
-const SIGNED_OUT = {
-  main: false,
-  heading: "WENDREL VESK",
-  texts: ["One launcher. Endless worlds.", "Sign in to WENDREL", "0.1.60 · Core API"],
-  controls: ["Sign in with Microsoft"],
-  fields: { "Keep me signed in on this device": "checked" },
-};
-
 async function openWindow() {
   state.session = await state.driver.open(state.program, ["--automation"]);
   await state.session.waitFor("return document.readyState === 'complete' && document.body.innerText.length > 0", { what: "the first page" });
@@ -130,10 +122,6 @@ const SIZES = [
   { width: 780, height: 650, suffix: "@780x650" },
 ];
 
-// A fresh screenshot is its reviewed picture when at most this share of its cells differs; every two
-// reviewed pictures must differ in more (the suite checks both).
-const SAME_PICTURE = 0.015;
-
 // The reviewed pictures, read once.
 let reviewed = null;
 function references() {
@@ -143,49 +131,11 @@ function references() {
   return reviewed;
 }
 
-// What makes a page itself, read from what is on screen: one main landmark (with its label when it
-// has one), its heading, its texts, its controls by their accessible names, its fields with their
-// values and its label/value rows. Answers the differences, empty when the page is as wanted.
-const PAGE_PROBLEMS = `const [want] = arguments;
-  const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
-  const clean = (text) => (text ?? '').replace(/\\s+/g, ' ').trim();
-  const problems = [];
-  const mains = [...document.querySelectorAll('main, [role=main]')].filter(shown);
-  if (mains.length !== (want.main === false ? 0 : 1)) return [mains.length + ' main landmarks'];
-  const main = mains[0] ?? document.body;
-  if (main !== document.body && (want.landmark ?? null) !== main.getAttribute('aria-label')) problems.push('landmark labelled ' + JSON.stringify(main.getAttribute('aria-label')));
-  const headings = [...main.querySelectorAll('h1, h2')].filter(shown).map((h) => clean(h.innerText));
-  if (!headings.includes(want.heading)) problems.push('heading "' + want.heading + '" not among ' + JSON.stringify(headings));
-  const text = clean(document.body.innerText);
-  for (const wanted of want.texts ?? []) if (!text.includes(wanted)) problems.push('no text "' + wanted + '"');
-  const name = (e) => clean(e.getAttribute('aria-label') || e.innerText || e.getAttribute('title'));
-  const controls = [...document.querySelectorAll('button, a[href], summary')].filter(shown).map(name);
-  // A control's name may go on with a count (the chat's unread badge).
-  const offered = (wanted) => controls.some((c) => c === wanted || c.startsWith(wanted + ' '));
-  for (const wanted of want.controls ?? []) if (!offered(wanted)) problems.push('no control "' + wanted + '"');
-  const fields = [...document.querySelectorAll('input, select, textarea')].filter(shown);
-  // A field's name: its own label, else the text of the label around it, else its placeholder.
-  const ownText = (label) => [...(label?.childNodes ?? [])].filter((n) => n.nodeType === 3).map((n) => n.textContent).join(' ');
-  const labelOf = (f) => clean(f.getAttribute('aria-label') || ownText(f.labels?.[0]) || f.getAttribute('placeholder'));
-  const valueOf = (f) => (f.tagName === 'SELECT' ? clean(f.selectedOptions[0]?.textContent) : f.type === 'checkbox' ? (f.checked ? 'checked' : 'not checked') : f.value);
-  for (const [label, value] of Object.entries(want.fields ?? {})) {
-    const field = fields.find((f) => labelOf(f) === label);
-    if (!field) problems.push('no field "' + label + '" among ' + JSON.stringify(fields.map(labelOf)));
-    else if (valueOf(field) !== value) problems.push('field "' + label + '" shows ' + JSON.stringify(valueOf(field)) + ', not ' + JSON.stringify(value));
-  }
-  const rows = [...document.querySelectorAll('.data-row')].filter(shown).map((r) => [clean(r.children[0]?.innerText), clean(r.children[1]?.innerText)]);
-  for (const [label, value] of Object.entries(want.rows ?? {})) {
-    const row = rows.find(([l]) => l === label);
-    if (!row) problems.push('no row "' + label + '"');
-    else if (row[1] !== value) problems.push('row "' + label + '" shows ' + JSON.stringify(row[1]) + ', not ' + JSON.stringify(value));
-  }
-  return problems;`;
-
 async function checkPage(session, name, want) {
   let problems = [];
   try {
     await until(async () => {
-      problems = await session.execute(PAGE_PROBLEMS, [want]);
+      problems = await session.execute(`return (${pageProblems})(arguments[0]);`, [want]);
       return problems.length === 0;
     }, { timeout: 20_000, what: name });
   } catch {
@@ -320,16 +270,8 @@ describe("the whole system in the real window", () => {
 
   test("the picture check tells every two reviewed pictures of one size apart", () => {
     const kept = references();
-    const alike = [];
-    for (const [i, a] of kept.entries()) {
-      for (const b of kept.slice(i + 1)) {
-        if (a.image.width !== b.image.width || a.image.height !== b.image.height) continue;
-        const distance = pictureDistance(a.image, b.image);
-        if (distance <= SAME_PICTURE) alike.push(`${a.name} ~ ${b.name} (${(distance * 100).toFixed(1)} %)`);
-      }
-    }
     assert.ok(kept.length >= 2 * PAGES.length + 2, `reviewed pictures: ${kept.map((k) => k.name).join(", ")}`);
-    assert.deepEqual(alike, []);
+    assert.deepEqual(alikePairs(kept), []);
   });
 
   test("the program says it is a loopback build", async () => {
@@ -381,56 +323,22 @@ describe("the whole system in the real window", () => {
     await session.waitFor("return !!document.querySelector('.application .header')", { what: "the frame after Back" });
   };
   const PAGES = [
-    { page: "home", open: (session) => session.click(".wordmark"), want: {
-      heading: "Poltaru",
-      texts: ["MODDED", "Beyond the known world", "Latest update", "Your server stats", "Play time", "12 hrs 41 mins", "Blocks mined", "18,420", "Distance walked", "93,210 m", "v0.1.60"],
-      controls: ["Overview", "Updates", "Tickets", "Reports", "Recruitment", "Server chat", "Settings", "Play", "All updates", "View player profile", "Add server", "All", "Modded", "Vanilla"],
-      fields: { "Search servers...": "" },
-    } },
-    { page: "updates", open: openFromBar(".main-nav", "Updates"), want: { heading: "Updates", fields: { "Search news": "" } } },
-    { page: "tickets", open: openFromBar(".community-bar", "Tickets"), want: {
-      heading: "My tickets", controls: ["New ticket"], fields: { "Search tickets": "", "All statuses": "All statuses" },
-    } },
-    { page: "reports", open: openFromBar(".community-bar", "Reports"), want: {
-      heading: "My reports", fields: { "Search reports": "", "All statuses": "All statuses" },
-    } },
-    { page: "recruitment", open: openFromBar(".community-bar", "Recruitment"), want: {
-      heading: "Recruitment", controls: ["Open positions"],
-    } },
-    { page: "chat", open: openFromBar(".community-bar", "Server chat"), want: {
-      heading: "Server chat", controls: ["Send"], fields: { "Write a message…": "" },
-    } },
-    { page: "settings", open: (session) => session.click(".header-actions .icon-button"), want: {
-      heading: "Settings",
-      texts: ["Appearance", "Active background", "Add a PNG to the folder to change the background."],
-      controls: ["Save memory setting", "Open background folder", "Refresh"],
-      rows: { "Active background": "Default" },
-    } },
-    { page: "profile", open: openFromMenu("My profile"), want: {
-      heading: "My profile", landmark: "My profile",
-      texts: ["Account details", "Play activity on Cindral", "Minecraft account verified", "Deaths", "17"],
-      controls: ["Settings"],
-      rows: { "Minecraft name": "MiraCraft", Email: "mira@example.test", UUID: "8d4e2f6a-1c3b-4e5d-9f7a-2b6c8d0e1f3a", Rank: "PLAYER" },
-    } },
-    { page: "partner", open: openFromMenu("Partner Portal"), want: {
-      heading: "Wendrel Partner Portal", texts: ["Your servers"], controls: ["Back", "Refresh", "Register server", "Lumen Isles · draft"],
-    } },
-    { page: "partner-server", open: (session) => session.clickButton("Lumen Isles · draft"), want: {
-      heading: "Lumen Isles", controls: ["Overview", "Server settings", "Appearance", "Review & publish"],
-    } },
-    { page: "partner-server-settings", open: (session) => session.clickButton("Server settings"), leave: backHome, want: {
-      heading: "Lumen Isles", texts: ["Server logo", "Card image", "Hero background"],
-      fields: { "Server name": "Lumen Isles", "Server slug": "lumen", "Short description": "Island survival with a modded twist." },
-    } },
-    { page: "platform-admin", open: openFromMenu("Platform Admin"), leave: backHome, want: {
-      heading: "Wendrel Platform Admin", controls: ["Back", "Refresh", "Sign out"],
-    } },
+    { page: "home", open: (session) => session.click(".wordmark") },
+    { page: "updates", open: openFromBar(".main-nav", "Updates") },
+    { page: "tickets", open: openFromBar(".community-bar", "Tickets") },
+    { page: "reports", open: openFromBar(".community-bar", "Reports") },
+    { page: "recruitment", open: openFromBar(".community-bar", "Recruitment") },
+    { page: "chat", open: openFromBar(".community-bar", "Server chat") },
+    { page: "settings", open: (session) => session.click(".header-actions .icon-button") },
+    { page: "profile", open: openFromMenu("My profile") },
+    { page: "partner", open: openFromMenu("Partner Portal") },
+    { page: "partner-server", open: (session) => session.clickButton("Lumen Isles · draft") },
+    { page: "partner-server-settings", open: (session) => session.clickButton("Server settings"), leave: backHome },
+    { page: "platform-admin", open: openFromMenu("Platform Admin"), leave: backHome },
     { page: "register-server", open: async (session) => {
       await session.click(".wordmark");
       await session.clickButton("Add server");
-    }, leave: backHome, want: {
-      heading: "Basic information", controls: ["Back"],
-    } },
+    }, leave: backHome },
   ];
   // The shell's pages and the portal's variants the walk must meet, each once.
   const EVERY_PAGE = ["home", "updates", "tickets", "reports", "recruitment", "chat", "settings", "profile",
@@ -439,17 +347,18 @@ describe("the whole system in the real window", () => {
 
   for (const size of SIZES) {
     test(`every page at ${size.width}×${size.height}: its heading, texts, controls and fields, and its own picture`, async () => {
+      assert.deepEqual(PAGES.map(({ page }) => page), Object.keys(WANTED), "the walk opens every page of tests/e2e/support/pages.mjs");
       const session = state.session;
       await session.command("POST", "/window/rect", { width: size.width, height: size.height });
       await session.waitFor(`return innerWidth === ${size.width} && innerHeight === ${size.height}`, { what: "the window size" });
       // Every page is looked at even when an earlier one fails.
       const failures = [];
       const seen = new Set();
-      for (const { page, open, leave, want } of PAGES) {
+      for (const { page, open, leave } of PAGES) {
         const name = `page-${page}${size.suffix}`;
         try {
           await open(session);
-          await checkPage(session, name, want);
+          await checkPage(session, name, WANTED[page]);
           seen.add(await pageId(session));
           await checkPicture(session, name);
           if (FIELD_COLOURS[page]) await checkFieldColours(session, name, FIELD_COLOURS[page]);

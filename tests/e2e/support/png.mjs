@@ -169,3 +169,20 @@ export function pictureDistance(a, b) {
   }
   return differing / cells;
 }
+
+// A fresh screenshot is its reviewed picture when at most this share of its cells differs; every
+// two reviewed pictures must differ in more (both suites check that of their pictures).
+export const SAME_PICTURE = 0.015;
+
+// The pairs of `pictures` ({ name, image }) of one size that the comparison would take for each other.
+export function alikePairs(pictures) {
+  const alike = [];
+  for (const [i, a] of pictures.entries()) {
+    for (const b of pictures.slice(i + 1)) {
+      if (a.image.width !== b.image.width || a.image.height !== b.image.height) continue;
+      const distance = pictureDistance(a.image, b.image);
+      if (distance <= SAME_PICTURE) alike.push(`${a.name} ~ ${b.name} (${(distance * 100).toFixed(1)} %)`);
+    }
+  }
+  return alike;
+}
