@@ -8,7 +8,17 @@ cd "$(dirname "$0")/../.."
 # The loopback deployment's ports are fixed: one run at a time on a machine.
 exec 9>/tmp/wendrel-vesk-e2e.lock
 flock 9
-scratch=$(mktemp -d /tmp/vesk-e2e.XXXXXX)
+# A private folder whose name is ten random digits: the settings page shows the game folder under
+# it, and digits are all one width, so the page's layout does not change from run to run.
+scratch=
+for _ in 1 2 3 4 5; do
+  candidate=/tmp/vesk-e2e.$(printf '%010d' "$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')")
+  if mkdir -m 700 "$candidate" 2>/dev/null; then
+    scratch=$candidate
+    break
+  fi
+done
+[ -n "$scratch" ] || { echo "no private scratch folder could be made under /tmp" >&2; exit 1; }
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" XDG_CACHE_HOME="$scratch/home/cache"
 export XDG_CONFIG_HOME="$scratch/home/config" XDG_RUNTIME_DIR="$scratch/run"

@@ -1,9 +1,10 @@
 // The whole system as a player meets it: the loopback build of PoltaruVesk (the real interface,
 // dispatcher, keyring and installer) driven through WebKitWebDriver, against the stand-in Core API
 // and the fixture universe on loopback TLS. The steps build on each other and run in order:
-// sign-in, every page with its picture, RAM and the stored sign-in across a restart, the managed
-// install with its progress, play and stop, closing the window while the game runs, and at the end
-// no trace of the game's access token outside the game.
+// sign-in, every page at the window's two sizes (its heading, texts, controls, fields, text-field
+// colours and picture), RAM and the stored sign-in across a restart, the managed install with its
+// progress, play and stop, closing the window while the game runs, signing out, and at the end no
+// trace of the game's access token outside the game.
 // Run through tests/e2e/run.sh (its own X server, home, D-Bus session and keyring).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -16,7 +17,8 @@ import { createStandin } from "../standin/server.mjs";
 import { buildUniverse } from "./fixture/universe.mjs";
 import { startUniverseServer } from "./fixture/server.mjs";
 import { WebDriver } from "./support/webdriver.mjs";
-import { colourGrid, decodePng, imageVariety, rectColours } from "./support/png.mjs";
+import { PAGES as WANTED, SIGNED_OUT, pageProblems } from "./support/pages.mjs";
+import { SAME_PICTURE, alikePairs, decodePng, imageVariety, pictureDistance, rectColours } from "./support/png.mjs";
 import { filesHolding, processAlive, processes, processesHolding, processesOf } from "./support/processes.mjs";
 
 const repo = fileURLToPath(new URL("../../", import.meta.url));
@@ -102,15 +104,48 @@ async function settle(session) {
   await session.executeAsync("const done = arguments[0]; document.fonts.ready.then(() => setTimeout(done, 600));");
 }
 
+// The shell's page id, or the portal's variant by its heading.
 async function pageId(session) {
-  return session.execute(`if (document.querySelector('.wd-partner')) return 'partner';
+  return session.execute(`const portal = document.querySelector('.wd-partner');
+    if (portal) {
+      const title = portal.querySelector('h1')?.innerText.trim();
+      const part = title === 'Wendrel Partner Portal' ? portal.querySelector('h2')?.innerText.trim() : null;
+      return 'portal: ' + title + (part ? ' / ' + part : '');
+    }
     const c = [...(document.querySelector('.application')?.classList ?? [])].find((n) => n.startsWith('page-'));
     return c ? c.slice(5) : null;`);
 }
 
-// The loose comparison with a reviewed WebKitGTK picture: same size, not blank, colours laid out as
-// in the picture (an unstyled or blank page differs in every cell), and every visible select's
-// text readable against its background.
+// Window sizes the pages are looked at in: the configured size and the smallest the window allows.
+const SIZES = [
+  { width: 1280, height: 900, suffix: "" },
+  { width: 780, height: 650, suffix: "@780x650" },
+];
+
+// The reviewed pictures, read once.
+let reviewed = null;
+function references() {
+  reviewed ??= readdirSync(referenceDir)
+    .filter((name) => name.endsWith(".png"))
+    .map((name) => ({ name: name.slice(0, -4), image: decodePng(readFileSync(join(referenceDir, name))) }));
+  return reviewed;
+}
+
+async function checkPage(session, name, want) {
+  let problems = [];
+  try {
+    await until(async () => {
+      problems = await session.execute(`return (${pageProblems})(arguments[0]);`, [want]);
+      return problems.length === 0;
+    }, { timeout: 20_000, what: name });
+  } catch {
+    assert.fail(`${name}: ${problems.join("; ")}`);
+  }
+}
+
+// The picture check: same size as the reviewed picture, not blank, within SAME_PICTURE of its own
+// reviewed picture and farther than that from every other one of its size, and every visible
+// select's text readable against its background.
 async function checkPicture(session, name) {
   await settle(session);
   const shot = await session.screenshot();
@@ -146,12 +181,53 @@ async function checkPicture(session, name) {
     return;
   }
   assert.ok(existsSync(reference), `${name}: no reviewed picture in tests/e2e/reference (run with VESK_E2E_UPDATE_REFERENCES=1 and review it)`);
-  const kept = decodePng(readFileSync(reference));
+  const kept = references().find((other) => other.name === name).image;
   assert.deepEqual([image.width, image.height], [kept.width, kept.height], `${name}: size differs from the reviewed picture`);
-  const now = colourGrid(image);
-  const then = colourGrid(kept);
-  const distance = now.reduce((sum, cell, i) => sum + cell.reduce((s, c, k) => s + Math.abs(c - then[i][k]), 0) / 3, 0) / now.length;
-  assert.ok(distance < 28, `${name}: colours far from the reviewed picture (mean cell difference ${distance.toFixed(1)})`);
+  const own = pictureDistance(image, kept);
+  assert.ok(own <= SAME_PICTURE, `${name}: ${(own * 100).toFixed(1)} % of the picture differs from the reviewed one (tests/e2e/output/${name}.png)`);
+  for (const other of references()) {
+    if (other.name === name || other.image.width !== image.width || other.image.height !== image.height) continue;
+    const distance = pictureDistance(image, other.image);
+    assert.ok(distance > SAME_PICTURE, `${name}: the screenshot passes as ${other.name} too (${(distance * 100).toFixed(1)} % differs)`);
+  }
+}
+
+// Text fields as the palette draws them: [page, field, text, background, border], read from the
+// computed style of WebKitGTK and, for the background, from the screenshot's pixels inside the field.
+const FIELD_COLOURS = {
+  home: [[".wd-search input", "rgb(239, 237, 245)", "rgba(0, 0, 0, 0)", null], [".wd-search", null, "rgb(26, 27, 36)", "rgba(255, 255, 255, 0.086)"]],
+  settings: [[".game-memory input", "rgb(239, 237, 245)", "rgb(16, 17, 22)", "rgba(255, 255, 255, 0.082)"]],
+  "partner-server-settings": [[".wd-partner input[type=text], .wd-partner input:not([type])", "rgb(239, 237, 245)", "rgb(16, 17, 22)", "rgba(255, 255, 255, 0.15)"]],
+};
+
+async function checkFieldColours(session, name, fields) {
+  const ratio = (await session.execute("return window.devicePixelRatio")) || 1;
+  for (const [selector, text, background, border] of fields) {
+    const drawn = await session.execute(`const e = [...document.querySelectorAll(arguments[0])].find((f) => f.getClientRects().length > 0);
+      if (!e) return null;
+      e.scrollIntoView({ block: 'center' });
+      const s = getComputedStyle(e);
+      const r = e.getBoundingClientRect();
+      return { text: s.color, background: s.backgroundColor, border: s.borderTopColor, borderWidth: s.borderTopWidth,
+        rect: { x: r.x, y: r.y, width: r.width, height: r.height } };`, [selector]);
+    assert.ok(drawn, `${name}: no ${selector}`);
+    const want = { text: text ?? drawn.text, background, border: border ?? drawn.border };
+    assert.deepEqual({ text: drawn.text, background: drawn.background, border: drawn.border }, want, `${name}: colours of ${selector}`);
+    const opaque = /^rgb\((\d+), (\d+), (\d+)\)$/.exec(background);
+    if (!opaque) continue;
+    const shot = decodePng(await session.screenshot());
+    // The most common colour inside the border is the field's own background, as drawn.
+    const inset = 3;
+    const colours = rectColours(shot, {
+      x: (drawn.rect.x + inset) * ratio,
+      y: (drawn.rect.y + inset) * ratio,
+      width: (drawn.rect.width - 2 * inset) * ratio,
+      height: (drawn.rect.height - 2 * inset) * ratio,
+    });
+    const expected = opaque.slice(1).map(Number);
+    assert.ok(colours && colours.background.every((c, i) => Math.abs(c - expected[i]) <= 8),
+      `${name}: ${selector} is drawn on ${colours?.background}, not ${background}`);
+  }
 }
 
 describe("the whole system in the real window", () => {
@@ -175,6 +251,8 @@ describe("the whole system in the real window", () => {
     // The approved game of this build; sign-in approved at the first poll, polled every second.
     world.release.installedProfile = { minecraftVersion: "26.3", fabricVersion: "0.20.1" };
     world.deviceCode.interval = 1000;
+    // The signed-in player administers the platform, so the account menu offers its page.
+    world.accounts.find((account) => account.id === world.deviceCode.account).admin = true;
     state.accessToken = world.game.accessToken;
     state.driver = await WebDriver.start(process.env);
   });
@@ -188,6 +266,12 @@ describe("the whole system in the real window", () => {
 
   test("the loopback deployment carries the fixture universe's pins", () => {
     assert.deepEqual(compiledPins(), state.universe.pins);
+  });
+
+  test("the picture check tells every two reviewed pictures of one size apart", () => {
+    const kept = references();
+    assert.ok(kept.length >= 2 * PAGES.length + 2, `reviewed pictures: ${kept.map((k) => k.name).join(", ")}`);
+    assert.deepEqual(alikePairs(kept), []);
   });
 
   test("the program says it is a loopback build", async () => {
@@ -207,7 +291,7 @@ describe("the whole system in the real window", () => {
 
   test("start: the sign-in card", async () => {
     const session = await openWindow();
-    await session.waitFor("return document.body.innerText.includes('Sign in to WENDREL')", { what: "the sign-in card" });
+    await checkPage(session, "signed-out", SIGNED_OUT);
     await checkPicture(session, "signed-out");
   });
 
@@ -222,56 +306,76 @@ describe("the whole system in the real window", () => {
     state.signInToken = signedIn[0][0];
   });
 
-  test("every page opened once, each like its reviewed picture", async () => {
-    const session = state.session;
-    const seen = new Set();
-    const visit = async (open) => {
-      const before = await pageId(session);
-      await open();
-      const id = await until(async () => {
-        const now = await pageId(session);
-        return now && now !== before ? now : null;
-      }, { what: "the page to change" });
-      assert.ok(!seen.has(id), `${id} opened twice`);
-      seen.add(id);
-      await checked(`page-${id}`);
-    };
-    // Every page is looked at even when an earlier one fails.
-    const failures = [];
-    const checked = (name) => checkPicture(session, name).catch((error) => failures.push(error.message));
-    await checked("page-home");
-    seen.add("home");
-    const navCount = (await session.findAll(".main-nav .nav")).length;
-    for (let i = 0; i < navCount; i += 1) {
-      const target = await session.execute(`return document.querySelectorAll('.main-nav .nav')[${i}].classList.contains('active')`);
-      if (target) continue;
-      await visit(async () => session.clickElement((await session.findAll(".main-nav .nav"))[i]));
-    }
-    const communityCount = (await session.findAll(".community-bar .subnav")).length;
-    for (let i = 0; i < communityCount; i += 1) {
-      await visit(async () => session.clickElement((await session.findAll(".community-bar .subnav"))[i]));
-    }
-    await visit(() => session.click(".header-actions .icon-button"));
-    for (const item of ["My profile", "Partner Portal"]) {
-      await visit(async () => {
-        await session.click("button.account");
-        await session.clickButton(item);
-      });
-    }
-    // The partner portal's server editor, and its settings with the server type select.
-    await session.clickButton("Lumen Isles · draft");
-    await session.waitFor("return !!document.querySelector('nav[aria-label=\"Partner sections\"]')", { what: "the partner sections" });
-    await checked("page-partner-server");
-    await session.clickButton("Server settings");
-    await session.waitFor("return !!document.querySelector('.wd-partner select')", { what: "the server settings" });
-    await checked("page-partner-server-settings");
-    for (let i = 0; i < 3 && !(await session.execute("return !!document.querySelector('.application')")); i += 1) {
-      await session.clickButton("Back");
-      await sleep(300);
-    }
-    await session.click(".wordmark");
-    assert.ok(seen.size >= 8, `pages seen: ${[...seen].join(", ")}`);
-    assert.deepEqual(failures, []);
+  // Every page, opened through its own control, with what makes it itself on screen.
+  const openFromMenu = (item) => async (session) => {
+    await session.click("button.account");
+    await session.clickButton(item);
+  };
+  const openFromBar = (bar, item) => async (session) => {
+    const buttons = await session.findAll(`${bar} button`);
+    const names = await session.execute(`return [...document.querySelectorAll(arguments[0])].map((b) => b.innerText.trim())`, [`${bar} button`]);
+    const index = names.findIndex((name) => name.startsWith(item));
+    assert.ok(index >= 0, `no "${item}" in ${bar}: ${JSON.stringify(names)}`);
+    await session.clickElement(buttons[index]);
+  };
+  const backHome = async (session) => {
+    await session.clickButton("Back");
+    await session.waitFor("return !!document.querySelector('.application .header')", { what: "the frame after Back" });
+  };
+  const PAGES = [
+    { page: "home", open: (session) => session.click(".wordmark") },
+    { page: "updates", open: openFromBar(".main-nav", "Updates") },
+    { page: "tickets", open: openFromBar(".community-bar", "Tickets") },
+    { page: "reports", open: openFromBar(".community-bar", "Reports") },
+    { page: "recruitment", open: openFromBar(".community-bar", "Recruitment") },
+    { page: "chat", open: openFromBar(".community-bar", "Server chat") },
+    { page: "settings", open: (session) => session.click(".header-actions .icon-button") },
+    { page: "profile", open: openFromMenu("My profile") },
+    { page: "partner", open: openFromMenu("Partner Portal") },
+    { page: "partner-server", open: (session) => session.clickButton("Lumen Isles · draft") },
+    { page: "partner-server-settings", open: (session) => session.clickButton("Server settings"), leave: backHome },
+    { page: "platform-admin", open: openFromMenu("Platform Admin"), leave: backHome },
+    { page: "register-server", open: async (session) => {
+      await session.click(".wordmark");
+      await session.clickButton("Add server");
+    }, leave: backHome },
+  ];
+  // The shell's pages and the portal's variants the walk must meet, each once.
+  const EVERY_PAGE = ["home", "updates", "tickets", "reports", "recruitment", "chat", "settings", "profile",
+    "portal: Wendrel Partner Portal", "portal: Wendrel Partner Portal / Lumen Isles", "portal: Wendrel Platform Admin",
+    "portal: Wendrel Partner Portal / Basic information"];
+
+  for (const size of SIZES) {
+    test(`every page at ${size.width}×${size.height}: its heading, texts, controls and fields, and its own picture`, async () => {
+      assert.deepEqual(PAGES.map(({ page }) => page), Object.keys(WANTED), "the walk opens every page of tests/e2e/support/pages.mjs");
+      const session = state.session;
+      await session.command("POST", "/window/rect", { width: size.width, height: size.height });
+      await session.waitFor(`return innerWidth === ${size.width} && innerHeight === ${size.height}`, { what: "the window size" });
+      // Every page is looked at even when an earlier one fails.
+      const failures = [];
+      const seen = new Set();
+      for (const { page, open, leave } of PAGES) {
+        const name = `page-${page}${size.suffix}`;
+        try {
+          await open(session);
+          await checkPage(session, name, WANTED[page]);
+          seen.add(await pageId(session));
+          await checkPicture(session, name);
+          if (FIELD_COLOURS[page]) await checkFieldColours(session, name, FIELD_COLOURS[page]);
+        } catch (error) {
+          failures.push(error.message);
+        }
+        if (leave) await leave(session).catch((error) => failures.push(`${name}, leaving: ${error.message}`));
+      }
+      await session.click(".wordmark");
+      assert.deepEqual(failures, []);
+      assert.deepEqual([...seen].sort(), [...EVERY_PAGE].sort());
+    });
+  }
+
+  test("the window's title names the loopback build", () => {
+    const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+    assert.ok(tree.includes('"Wendrel Vesk · loopback"'), `no window titled "Wendrel Vesk · loopback":\n${tree}`);
   });
 
   test("RAM saved in settings", async () => {
@@ -415,6 +519,25 @@ describe("the whole system in the real window", () => {
     const document = JSON.parse(answer.document);
     assert.equal(document.slug, "emberfall");
     assert.ok(document.expiresAt > Date.now() && document.expiresAt < Date.now() + 600_000, "expires within ten minutes");
+  });
+
+  test("sign out: the sign-in card again, at both sizes, and no stored sign-in after a restart", async () => {
+    const session = await openWindow();
+    await session.waitFor("return !!document.querySelector('.application .header')", { timeout: 30_000, what: "the signed-in frame" });
+    await session.click("button.account");
+    await session.clickButton("Sign out");
+    await checkPage(session, "signed-out", SIGNED_OUT);
+    assert.equal(state.standin.state.world.sessions.has(state.signInToken), false, "the sign-in session is ended at the Core API");
+    for (const size of SIZES) {
+      await session.command("POST", "/window/rect", { width: size.width, height: size.height });
+      await session.waitFor(`return innerWidth === ${size.width} && innerHeight === ${size.height}`, { what: "the window size" });
+      await checkPicture(session, `signed-out${size.suffix}`);
+    }
+    await closeWindow();
+    const again = await openWindow();
+    await checkPage(again, "signed-out after a restart", SIGNED_OUT);
+    await closeWindow();
+    state.session = null;
   });
 
   test("at the end the access token is in no process and no file under the data folders", () => {

@@ -126,30 +126,63 @@ export function imageVariety(image) {
   return { nonBackground: 1 - top / total, colours: counts.size };
 }
 
-// Mean colour of the image in a grid of cells, for a loose comparison with a reviewed picture.
-export function colourGrid(image, cells = 8) {
-  const grid = [];
-  for (let cy = 0; cy < cells; cy += 1) {
-    for (let cx = 0; cx < cells; cx += 1) {
-      let r = 0;
-      let g = 0;
-      let b = 0;
-      let n = 0;
-      const xs = Math.floor((cx * image.width) / cells);
-      const xe = Math.floor(((cx + 1) * image.width) / cells);
-      const ys = Math.floor((cy * image.height) / cells);
-      const ye = Math.floor(((cy + 1) * image.height) / cells);
-      for (let y = ys; y < ye; y += 3) {
-        for (let x = xs; x < xe; x += 3) {
-          const [pr, pg, pb] = image.at(x, y);
-          r += pr;
-          g += pg;
-          b += pb;
-          n += 1;
-        }
+// How far a picture is from another of the same size: the share of 10 × 10 px cells whose mean colour
+// differs by more than a shade in some channel. A moved, added or missing line of text, a control
+// drawn in other colours or another page changes the cells it covers; anti-aliasing and the
+// compression of one picture do not. Pictures of different sizes are 1 apart.
+const CELL = 10;
+const SHADE = 6;
+// Cell sums by picture, so a reviewed picture compared with many others is summed once.
+const cellSums = new WeakMap();
+function sumsOf(image) {
+  if (!cellSums.has(image)) {
+    const columns = Math.ceil(image.width / CELL);
+    const rows = Math.ceil(image.height / CELL);
+    const sums = new Float64Array(columns * rows * 4);
+    for (let y = 0; y < image.height; y += 1) {
+      for (let x = 0; x < image.width; x += 1) {
+        const cell = (Math.floor(y / CELL) * columns + Math.floor(x / CELL)) * 4;
+        const [r, g, bl] = image.at(x, y);
+        sums[cell] += r;
+        sums[cell + 1] += g;
+        sums[cell + 2] += bl;
+        sums[cell + 3] += 1;
       }
-      grid.push([r / n, g / n, b / n]);
+    }
+    cellSums.set(image, sums);
+  }
+  return cellSums.get(image);
+}
+export function pictureDistance(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return 1;
+  const left = sumsOf(a);
+  const right = sumsOf(b);
+  let differing = 0;
+  const cells = left.length / 4;
+  for (let i = 0; i < left.length; i += 4) {
+    for (let k = 0; k < 3; k += 1) {
+      if (Math.abs(left[i + k] / left[i + 3] - right[i + k] / right[i + 3]) > SHADE) {
+        differing += 1;
+        break;
+      }
     }
   }
-  return grid;
+  return differing / cells;
+}
+
+// A fresh screenshot is its reviewed picture when at most this share of its cells differs; every
+// two reviewed pictures must differ in more (both suites check that of their pictures).
+export const SAME_PICTURE = 0.015;
+
+// The pairs of `pictures` ({ name, image }) of one size that the comparison would take for each other.
+export function alikePairs(pictures) {
+  const alike = [];
+  for (const [i, a] of pictures.entries()) {
+    for (const b of pictures.slice(i + 1)) {
+      if (a.image.width !== b.image.width || a.image.height !== b.image.height) continue;
+      const distance = pictureDistance(a.image, b.image);
+      if (distance <= SAME_PICTURE) alike.push(`${a.name} ~ ${b.name} (${(distance * 100).toFixed(1)} %)`);
+    }
+  }
+  return alike;
 }

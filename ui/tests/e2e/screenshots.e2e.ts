@@ -1,19 +1,34 @@
 // Screenshots of the sign-in card and the signed-in frame at the window size and at the narrow and short
-// breakpoints, and of the main pages at the window size. Each is written to tests/e2e/output/screens/ and checked loosely against the reviewed
-// picture of the same name in tests/e2e/reference/ (same size, not blank); no pixel comparison.
-import { existsSync } from "node:fs";
-import { readFile, writeFile } from "node:fs/promises";
+// breakpoints, and of the main pages at the window size. Each is written to tests/e2e/output/screens/
+// and compared cell by cell with the reviewed picture of the same name in tests/e2e/reference/: it
+// must be within the comparison's limit of its own picture and beyond it from every other one of its
+// size, and every two reviewed pictures must be beyond it from each other.
+import { readdirSync, readFileSync } from "node:fs";
+import { writeFile } from "node:fs/promises";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { openApp, signedInApp, VIEWPORT, type App } from "./support/harness";
 import { browserSuite, screens } from "./support/suite";
 import { pngSize } from "./support/png";
+// @ts-expect-error: plain JavaScript module without types
+import { SAME_PICTURE, alikePairs, decodePng, pictureDistance } from "../../../tests/e2e/support/png.mjs";
+
+interface Picture {
+  name: string;
+  image: { width: number; height: number };
+}
+const distance = pictureDistance as (a: Picture["image"], b: Picture["image"]) => number;
+const limit = SAME_PICTURE as number;
+const decode = decodePng as (png: Buffer) => Picture["image"];
 
 const suite = browserSuite();
 const { standin } = suite;
 let app: App | null = null;
 const referenceDir = fileURLToPath(new URL("./reference/", import.meta.url));
+const reviewed: Picture[] = readdirSync(referenceDir)
+  .filter((name) => name.endsWith(".png"))
+  .map((name) => ({ name: name.slice(0, -4), image: decode(readFileSync(`${referenceDir}${name}`)) }));
 
 const sizes = [
   ["window", { width: 1280, height: 900 }],
@@ -24,32 +39,36 @@ const sizes = [
 async function check(name: string, shot: Buffer, viewport: { width: number; height: number }) {
   await writeFile(`${screens}${name}.png`, shot);
   expect(pngSize(shot), name).toEqual(viewport);
-  // A blank page compresses to a few kilobytes.
-  expect(shot.length, name).toBeGreaterThan(8_000);
-  const reference = `${referenceDir}${name}.png`;
-  if (existsSync(reference)) {
-    const kept = await readFile(reference);
-    expect(pngSize(kept), name).toEqual(viewport);
-    const ratio = shot.length / kept.length;
-    expect(ratio, `${name}: encoded size far from the reviewed picture`).toBeGreaterThan(0.33);
-    expect(ratio, `${name}: encoded size far from the reviewed picture`).toBeLessThan(3);
+  const kept = reviewed.find((picture) => picture.name === name);
+  expect(kept, `${name}: no reviewed picture in tests/e2e/reference (look at the new one and copy it there)`).toBeDefined();
+  const image = decode(shot);
+  const own = distance(image, kept!.image);
+  expect(own, `${name}: share of the picture that differs from the reviewed one (tests/e2e/output/screens/${name}.png)`).toBeLessThanOrEqual(limit);
+  for (const other of reviewed) {
+    if (other === kept || other.image.width !== image.width || other.image.height !== image.height) continue;
+    expect(distance(image, other.image), `${name}: the screenshot passes as ${other.name} too`).toBeGreaterThan(limit);
   }
 }
+
+it("the picture check tells every two reviewed pictures of one size apart", () => {
+  expect((alikePairs as (pictures: Picture[]) => string[])(reviewed)).toEqual([]);
+});
 
 describe("screenshots", () => {
   for (const [label, viewport] of sizes) {
     it(`signed-out card, ${label}`, async () => {
       app = await openApp(suite.browser, { viewport });
-      await app.page.getByText("Sign in to WENDREL").waitFor();
+      await app.page.getByRole("button", { name: "Sign in with Microsoft" }).waitFor();
+      await settled(app.page);
       await check(`signed-out-${label}`, await app.page.screenshot(), viewport);
     });
 
     it(`signed-in frame, ${label}`, async () => {
       app = await signedInApp(suite.browser, { viewport });
-      await app.page.locator(".hero-content h1").waitFor();
-      await app.page.evaluate(() => document.fonts.ready);
-      // Let the hero's entry animation finish.
-      await new Promise((resolve) => setTimeout(resolve, 400));
+      // The catalog has come and the own server is shown (before that the hero is the product's).
+      await app.page.locator(".hero-content h1", { hasText: "Poltaru" }).waitFor();
+      await app.page.locator(".wd-card").first().waitFor();
+      await settled(app.page);
       await check(`signed-in-${label}`, await app.page.screenshot(), viewport);
     });
   }
@@ -59,6 +78,8 @@ describe("screenshots", () => {
     await app.page.locator("button.account").click();
     await app.page.getByRole("button", { name: "My profile" }).click();
     await app.page.locator(".profile-banner").waitFor();
+    await app.page.locator(".data-row", { hasText: "UUID" }).getByText("8d4e2f6a-1c3b-4e5d-9f7a-2b6c8d0e1f3a").waitFor();
+    await settled(app.page);
     await check("signed-in-profile-window", await app.page.screenshot(), { width: 1280, height: 900 });
   });
 
@@ -66,7 +87,8 @@ describe("screenshots", () => {
     app = await signedInApp(suite.browser);
     await app.page.getByRole("button", { name: "Settings" }).first().click();
     await app.page.locator(".background-preview").waitFor();
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await app.page.locator(".game-settings").getByText("windows · x86_64").waitFor();
+    await settled(app.page);
     await check("signed-in-settings-window", await app.page.screenshot(), { width: 1280, height: 900 });
   });
 });
@@ -79,9 +101,7 @@ async function settled(page: Page) {
 
 describe("page screenshots, window", () => {
   const pages: [string, (page: Page) => Promise<void>][] = [
-    ["page-home", async (page) => {
-      await page.locator(".wd-card").first().waitFor();
-    }],
+    // The home page at the window size is the signed-in frame's picture above.
     ["page-launcher", async (page) => {
       await page.locator(".header-actions .icon-button").click();
       await page.locator(".game-settings").scrollIntoViewIfNeeded();
@@ -121,6 +141,7 @@ describe("page screenshots, window", () => {
     await app.page.waitForFunction(() => document.documentElement.lang.startsWith("ja"));
     await app.page.locator(".header-actions .icon-button").click();
     await app.page.locator(".background-preview").waitFor();
+    await app.page.locator(".game-settings").getByText("windows · x86_64").waitFor();
     await settled(app.page);
     await check("page-settings-ja", await app.page.screenshot(), VIEWPORT);
   });
