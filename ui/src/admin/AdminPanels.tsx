@@ -2,8 +2,8 @@ import { memo } from "react";
 import { pathId } from "../api/request";
 import { numberFormat } from "../api/formats";
 import { useTranslation } from "../i18n";
-import { VirtualRows } from "../shell/VirtualRows";
-import { ActionButton, type PortalFrame } from "../partner/portalFrame";
+import { VirtualRows } from "../shared/VirtualRows";
+import { ActionButton, type PortalFrame } from "../shared/portalFrame";
 import { SERVER_ACTIONS, auditTime, manifestText, ownerBody, type AdminOverview } from "./adminTypes";
 
 export interface AdminPanelsProps {

@@ -3,9 +3,9 @@ import { useCallback, useEffect, useState } from "react";
 import { useAccount, useToken } from "../auth/contexts";
 import { errorText } from "../api/request";
 import { parseAnswer } from "../api/schema";
-import { catalogRequestWithin } from "../catalog/catalogRequest";
+import { catalogRequestWithin } from "../api/catalogRequest";
 import { useTranslation } from "../i18n";
-import { ActionButton, NoticeLine, usePortalFrame } from "../partner/portalFrame";
+import { ActionButton, NoticeLine, usePortalFrame } from "../shared/portalFrame";
 import { AdminPanels } from "./AdminPanels";
 import { adminOverviewSchema } from "./adminTypes";
 

@@ -2,7 +2,7 @@
 // page. Columns follow the same rule as the plain grid (cards at least 230 px wide, 13 px apart).
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Fragment, useRef, useState, type ReactNode } from "react";
-import { useScrollPlacement } from "../shell/VirtualRows";
+import { useScrollPlacement } from "../shared/VirtualRows";
 
 const MIN_CARD_WIDTH = 230;
 const GAP = 13;

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useToken } from "../auth/contexts";
 import { errorText, pathId } from "../api/request";
 import { readAnswer, parseAnswer } from "../api/schema";
-import { CatalogRequestError, catalogRequestWithin } from "./catalogRequest";
+import { CatalogRequestError, catalogRequestWithin } from "../api/catalogRequest";
 import { catalogAnswerSchema, voteAnswerSchema, type CatalogServer } from "./catalogSchema";
 import { pushRecent, resolveSelected, toggleFavorite } from "./lists";
 import { FAVORITES_KEY, RECENT_KEY, SELECTED_KEY, readSlugList, readText, writeSlugList, writeText } from "./storage";

@@ -1,7 +1,7 @@
 // The chat's avatar pictures: fetched once per change of the set of avatar ids, four at a time, as
 // object addresses that are all released when the set changes or the page closes.
 import { useEffect, useMemo, useState } from "react";
-import { fetchAvatar } from "../player/avatar";
+import { fetchAvatar } from "../shared/avatar";
 import type { ChatMessage } from "./chatApi";
 import { avatarIds } from "./chatLogic";
 

@@ -3,7 +3,7 @@
 import "./News.css";
 import { useQuery } from "@tanstack/react-query";
 import { useCallback, useContext, useEffect, useMemo, useState } from "react";
-import { formatDateTime } from "../api/dates";
+import { formatDateTime } from "../shared/dates";
 import { useFailureText } from "../api/useFailureText";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";

@@ -4,7 +4,7 @@ import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
 import { parseAnswer } from "../api/schema";
 import { partnerListSchema, releasesAnswerSchema, statisticsSchema, teamAnswerSchema, type Invitation } from "./partnerSchema";
-import { ActionButton, NoticeLine, usePortalFrame } from "./portalFrame";
+import { ActionButton, NoticeLine, usePortalFrame } from "../shared/portalFrame";
 import type { PartnerRelease } from "./ReleasesSection";
 import { RegistrationForm } from "./RegistrationForm";
 import { useSectionDrafts } from "./sectionDrafts";

@@ -1,7 +1,7 @@
 import { useRef, type FormEvent } from "react";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
-import { ActionButton, type PortalFrame } from "./portalFrame";
+import { ActionButton, type PortalFrame } from "../shared/portalFrame";
 import { parseAnswer } from "../api/schema";
 import { modrinthImportSchema, modrinthVersionsSchema } from "./partnerSchema";
 import { importedManifest, type SectionDrafts } from "./sectionDrafts";

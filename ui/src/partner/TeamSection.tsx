@@ -1,6 +1,6 @@
 import type { FormEvent } from "react";
 import { pathId } from "../api/request";
-import { ActionButton, type PortalFrame } from "./portalFrame";
+import { ActionButton, type PortalFrame } from "../shared/portalFrame";
 import type { SectionDrafts, TeamRole } from "./sectionDrafts";
 
 export type { TeamMember } from "./partnerSchema";

@@ -1,4 +1,4 @@
-import { NO_DATE, parseDate } from "../api/dates";
+import { NO_DATE, parseDate } from "../shared/dates";
 import { dateFormat } from "../api/formats";
 
 // The fields toLocaleString shows.

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { apiRequest, isSuccess, readJson } from "../api/request";
 import { useToken } from "../auth/contexts";
 import { isSupportedLanguage, useTranslation, type LanguageCode } from "../i18n";
-import { fetchAvatar, toAvatarJpeg } from "./avatar";
+import { fetchAvatar, toAvatarJpeg } from "../shared/avatar";
 
 export interface Preferences {
   language: LanguageCode;

@@ -1,7 +1,7 @@
 import { Crop, Move, RotateCcw, X, ZoomIn } from "lucide-react";
 import { useEffect, useId, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n";
 import { MAX_ZOOM, MIN_ZOOM, cropRect, initialCropView, normalizeCropView, panCropView, type CropView } from "./cropGeometry";
 import { aspectRatio, imageKinds, type ImageKind } from "./imageKinds";
 import "./imaging.css";

@@ -1,6 +1,6 @@
 // Dates from the Core API come as text or numbers; one that does not parse is shown as a dash,
 // never thrown at a view.
-import { dateFormat } from "./formats";
+import { dateFormat } from "../api/formats";
 
 export function parseDate(value: unknown): Date | null {
   if (value instanceof Date) return Number.isFinite(value.getTime()) ? value : null;

@@ -1,15 +1,15 @@
 import { Crop, ImagePlus, Upload, X } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
-import { useTranslation } from "../i18n";
-import { catalogRequest } from "../catalog/catalogRequest";
+import { useTranslation } from "../../i18n";
+import { catalogRequest } from "../../api/catalogRequest";
 import { CropDialog } from "./CropDialog";
 import { initialCropView, type CropView } from "./cropGeometry";
 import { decodeImageFile, type DecodedImage } from "./decodeImage";
 import { fetchStoredImage } from "./fetchStoredImage";
 import { FILE_ACCEPT, IMAGE_OPERATION_TIMEOUT_MS, imageKinds, isAcceptedFile, type ImageKind } from "./imageKinds";
 import { renderCroppedImage } from "./renderCrop";
-import { readAnswer } from "../api/schema";
-import { assetAnswerSchema } from "../partner/partnerSchema";
+import { readAnswer } from "../../api/schema";
+import { assetAnswerSchema } from "../partnerSchema";
 import "./imaging.css";
 
 export interface ImageFieldProps {

@@ -1,8 +1,8 @@
 // The request function of the Core API's "/wendrel" group: the catalog, the partner portal, the image
 // upload and platform administration all go through it.
 import { apiBase } from "../config/endpoints";
-import { joinSignals } from "../api/abort";
-import { checkPath } from "../api/request";
+import { joinSignals } from "./abort";
+import { checkPath } from "./request";
 
 export interface CatalogRequestOptions {
   method?: string;
