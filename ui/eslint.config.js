@@ -5,6 +5,49 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 
+// Folders of src/. Base layers sit below the features and may be imported by any of them: config, the
+// native bridge (src/bridge.ts), the request layer (api), the texts (i18n), the signed-in session every
+// page reads (auth) and the pieces several features use (shared). Features import bases only, never another feature and never the shell; the shell
+// composes the features, and main.tsx starts the shell. A base imports no feature and no shell either.
+const BASE_LAYERS = ["config", "api", "i18n", "auth", "shared"];
+const FEATURES = ["admin", "cases", "catalog", "chat", "launcher", "news", "partner", "player", "recruitment", "security", "update"];
+const SHELL = "shell";
+
+// A relative import that climbs out of the importing file's folder into one of `folders`.
+const importsOf = (folders, message) => ({
+  regex: `^(\\.\\./)+(${folders.join("|")})(/|$)`,
+  message,
+});
+
+const importBoundaries = [
+  ...FEATURES.map((feature) => ({
+    files: [`src/${feature}/**/*.{ts,tsx}`],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            importsOf(
+              FEATURES.filter((other) => other !== feature),
+              "A feature imports no other feature: move what both use into src/shared/ (or src/api/ for requests).",
+            ),
+            importsOf([SHELL], "A feature never imports the shell: the shell passes down what a feature needs."),
+          ],
+        },
+      ],
+    },
+  })),
+  {
+    files: BASE_LAYERS.map((base) => `src/${base}/**/*.{ts,tsx}`).concat("src/bridge.ts"),
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        { patterns: [importsOf([...FEATURES, SHELL], "A base layer imports no feature and no shell.")] },
+      ],
+    },
+  },
+];
+
 const hooksAsErrors = Object.fromEntries(
   Object.keys(reactHooks.configs.flat.recommended.rules).map((rule) => [rule, "error"]),
 );
@@ -33,6 +76,7 @@ export default tseslint.config(
       ],
     },
   },
+  ...importBoundaries,
   {
     files: ["**/*.test.{ts,tsx}", "tests/**"],
     rules: {

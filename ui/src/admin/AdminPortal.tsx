@@ -1,3 +1,4 @@
+// Platform administration: the platform's registry, release review, reports and audit history.
 import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useState } from "react";
 import { useAccount, useToken } from "../auth/contexts";
@@ -8,6 +9,7 @@ import { useTranslation } from "../i18n";
 import { ActionButton, NoticeLine, usePortalFrame } from "../shared/portalFrame";
 import { AdminPanels } from "./AdminPanels";
 import { adminOverviewSchema } from "./adminTypes";
+import "./admin.css";
 
 async function loadOverview(token: string, signal: AbortSignal) {
   return parseAnswer(adminOverviewSchema, (await catalogRequestWithin(token, "/admin", signal)) ?? {});

@@ -1,10 +1,11 @@
 // The player's reports of other players: the list with search and status filter, the chosen report
 // with the moderators' public outcome, and the report form with an optional screenshot.
+import "./cases.css";
 import "./Reports.css";
 import { useContext, useState, type ChangeEvent } from "react";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
-import type { PageModuleProps } from "../shell/features";
+import type { PageModuleProps } from "../shared/pageModule";
 import {
   ALL_STATUSES,
   REPORT_CATEGORIES,
@@ -16,6 +17,7 @@ import {
   reportRequest,
   toReport,
 } from "./cases";
+import { CaseList } from "./CaseList";
 import { useCases } from "./useCases";
 
 const DEFAULT_CATEGORY = REPORT_CATEGORIES[0];
@@ -84,47 +86,33 @@ export function Reports() {
   const blocked = target.trim() === "" || description.trim() === "" || reading;
 
   return (
-    <section className="rp-root">
-      <header className="rp-head">
+    <section className="case-page rp-root">
+      <header className="case-head">
         <h2>{t("My reports")}</h2>
         <button type="button" onClick={reportPlayer}>
           {t("Report a player")}
         </button>
       </header>
       {error ? <p role="alert">{error}</p> : null}
-      <div className="rp-layout">
-        <aside className="rp-list">
-          <input
-            type="search"
-            value={search}
-            placeholder={t("Search reports")}
-            aria-label={t("Search reports")}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-          <select value={filter} aria-label={t("All statuses")} onChange={(event) => setFilter(event.target.value)}>
-            <option value={ALL_STATUSES}>{t("All statuses")}</option>
-            {REPORT_STATUSES.map((code) => (
-              <option key={code} value={code}>
-                {t(caseStatusLabel(code))}
-              </option>
-            ))}
-          </select>
-          {shown.map((item) => (
-            <button
-              key={item.id}
-              type="button"
-              className={`rp-item${item.id === chosen ? " chosen" : ""}`}
-              onClick={() => choose(item.id)}
-            >
-              <small>{item.id}</small>
-              <strong>
-                {item.target} · {t(caseStatusLabel(item.category))}
-              </strong>
-              <small>{t(caseStatusLabel(item.status))}</small>
-            </button>
-          ))}
-        </aside>
-        <article className="rp-detail">
+      <div className="case-layout">
+        <CaseList
+          searchLabel="Search reports"
+          statuses={REPORT_STATUSES}
+          cases={items}
+          shown={shown}
+          chosen={chosen}
+          search={search}
+          filter={filter}
+          onSearch={setSearch}
+          onFilter={setFilter}
+          onChoose={choose}
+          title={(item) => (
+            <>
+              {item.target} · {t(caseStatusLabel(item.category))}
+            </>
+          )}
+        />
+        <article className="case-panel rp-detail">
           {create ? (
             <>
               <h3>{t("Report a player")}</h3>

@@ -1,10 +1,11 @@
 // The player's support tickets: the list with search and status filter, the chosen ticket's
 // conversation with a reply composer, and the creation form (also used for punishment appeals).
+import "./cases.css";
 import "./Tickets.css";
 import { useContext, useState, type ChangeEvent } from "react";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
-import type { PageModuleProps } from "../shell/features";
+import type { PageModuleProps } from "../shared/pageModule";
 import {
   ALL_STATUSES,
   APPEAL_CATEGORY,
@@ -18,6 +19,7 @@ import {
   ticketRequest,
   toTicket,
 } from "./cases";
+import { CaseList } from "./CaseList";
 import { useCases } from "./useCases";
 
 interface Attachment {
@@ -99,46 +101,30 @@ export function Tickets({ punishment = "", initialAppeal = false }: { punishment
   const composer = create || (ticket !== undefined && ticket.status !== "CLOSED");
 
   return (
-    <section className="tk-root">
-      <header className="tk-head">
+    <section className="case-page tk-root">
+      <header className="case-head">
         <h2>{t("My tickets")}</h2>
         <button type="button" onClick={newTicket}>
           {t("New ticket")}
         </button>
       </header>
       {error ? <p role="alert">{error}</p> : null}
-      <div className="tk-layout">
-        <aside className="tk-list">
-          <input
-            type="search"
-            value={search}
-            placeholder={t("Search tickets")}
-            aria-label={t("Search tickets")}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-          <select value={filter} aria-label={t("All statuses")} onChange={(event) => setFilter(event.target.value)}>
-            <option value={ALL_STATUSES}>{t("All statuses")}</option>
-            {TICKET_STATUSES.map((code) => (
-              <option key={code} value={code}>
-                {t(caseStatusLabel(code))}
-              </option>
-            ))}
-          </select>
-          {items.length === 0 ? <p>{t("No tickets yet")}</p> : null}
-          {shown.map((item) => (
-            <button
-              key={item.id}
-              type="button"
-              className={`tk-item${item.id === chosen ? " chosen" : ""}`}
-              onClick={() => choose(item.id)}
-            >
-              <small>{item.id}</small>
-              <strong>{item.subject}</strong>
-              <small>{t(caseStatusLabel(item.status))}</small>
-            </button>
-          ))}
-        </aside>
-        <article className="tk-detail">
+      <div className="case-layout">
+        <CaseList
+          searchLabel="Search tickets"
+          emptyText="No tickets yet"
+          statuses={TICKET_STATUSES}
+          cases={items}
+          shown={shown}
+          chosen={chosen}
+          search={search}
+          filter={filter}
+          onSearch={setSearch}
+          onFilter={setFilter}
+          onChoose={choose}
+          title={(item) => item.subject}
+        />
+        <article className="case-panel tk-detail">
           {create ? (
             <>
               <h3>{t("Create ticket")}</h3>

@@ -21,7 +21,7 @@ import { TokenContext } from "../auth/contexts";
 import { pushChannelUrl } from "../config/endpoints";
 import { useTranslation } from "../i18n";
 import { numberFormat } from "../api/formats";
-import type { PageModuleProps } from "../shell/features";
+import type { PageModuleProps } from "../shared/pageModule";
 import { readChannel, sendChatMessage, sendHeart, type ChatMessage } from "./chatApi";
 import {
   CHANNEL_POLL_MS,

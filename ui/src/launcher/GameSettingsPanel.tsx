@@ -3,7 +3,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "../i18n";
 import { dateFormat } from "../api/formats";
-import { LOCAL_DATE_TIME } from "../player/dates";
+import { LOCAL_DATE_TIME } from "../shared/dates";
 import { PROFILE_LABEL, RAM_MAX_MB, RAM_MIN_MB, RAM_STEP_MB } from "./constants";
 import { InstallProgressView } from "./InstallProgressView";
 import { validRam } from "./logic";

@@ -7,7 +7,7 @@ import { formatDateTime } from "../shared/dates";
 import { useFailureText } from "../api/useFailureText";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
-import type { PageModuleProps } from "../shell/features";
+import type { PageModuleProps } from "../shared/pageModule";
 import { loadArticleImage, loadArticles, type Article } from "./newsApi";
 import { ALL, KINDS, NEWS_POLL_MS, cardDate, excerpt, filterArticles, kindLabel, latestArticle } from "./newsLogic";
 

@@ -1,15 +1,12 @@
-// The partner portal page: a server owner's servers and invitations, or, in administration mode, the
-// platform's registry, release review, reports and audit history.
-import { AdminPortal } from "../admin/AdminPortal";
+// The partner portal page: a server owner's servers and invitations.
 import { PartnerModePortal } from "./PartnerModePortal";
 import "./partner.css";
 
 export interface PartnerPortalProps {
   back: () => void;
-  adminMode?: boolean;
   startRegistration?: boolean;
 }
 
-export function PartnerPortal({ back, adminMode = false, startRegistration = false }: PartnerPortalProps) {
-  return adminMode ? <AdminPortal back={back} /> : <PartnerModePortal back={back} startRegistration={startRegistration} />;
+export function PartnerPortal({ back, startRegistration = false }: PartnerPortalProps) {
+  return <PartnerModePortal back={back} startRegistration={startRegistration} />;
 }

@@ -6,7 +6,7 @@ import { errorText } from "../api/request";
 import { useToken } from "../auth/contexts";
 import { openUrl } from "../bridge";
 import { useTranslation } from "../i18n";
-import { localDateTime } from "./dates";
+import { localDateTime } from "../shared/dates";
 import {
   loadMinecraftLink,
   minecraftAction,

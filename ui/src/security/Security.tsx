@@ -5,8 +5,8 @@ import { useCallback, useContext, useEffect, useRef, useState } from "react";
 import { errorText } from "../api/request";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
-import { localDateTime } from "../player/dates";
-import type { PageModuleProps } from "../shell/features";
+import { localDateTime } from "../shared/dates";
+import type { PageModuleProps } from "../shared/pageModule";
 import {
   loadSecurity,
   revocable,

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "../i18n";
 import { errorText } from "../api/request";
 import { catalogRequestWithin } from "../api/catalogRequest";
+import "./portal.css";
 
 // Answers are unchecked: callers pass them through a schema.
 export type PortalRequest = (path: string, method?: string, body?: unknown) => Promise<unknown>;

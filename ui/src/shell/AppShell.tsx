@@ -23,6 +23,7 @@ import { OWN_SERVER_SLUG, STUDIO_NAME, VERSION } from "../config/constants";
 import {
   ChatUnreadBadge,
   InstallProgressView,
+  AdminPortal,
   PartnerPortal,
   ServerAnnouncements,
   serverImage,
@@ -36,7 +37,8 @@ import { HomePage } from "./HomePage";
 import { playerMetrics } from "./metrics";
 import { CommunicationModule, NewsModule, PageModule, RecruitmentModule, ReportsModule, TicketsModule } from "./pageModules";
 import { PARTNER_PAGES, type PageId } from "./pages";
-import { AvatarContent, PageTitle, cssUrl } from "./parts";
+import { cssUrl } from "../shared/cssUrl";
+import { AvatarContent, PageTitle } from "./parts";
 import { ProfilePage } from "./ProfilePage";
 import { SettingsPage } from "./SettingsPage";
 import { useCustomBackground } from "./useCustomBackground";
@@ -132,12 +134,11 @@ export function AppShell() {
     return (
       <main className="page wd-partner">
         <ErrorBoundary resetKey={page}>
-          <PartnerPortal
-            key={page}
-            adminMode={page === "platform-admin"}
-            startRegistration={page === "register-server"}
-            back={() => navigate("home")}
-          />
+          {page === "platform-admin" ? (
+            <AdminPortal key={page} back={() => navigate("home")} />
+          ) : (
+            <PartnerPortal key={page} startRegistration={page === "register-server"} back={() => navigate("home")} />
+          )}
         </ErrorBoundary>
       </main>
     );
