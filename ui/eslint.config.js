@@ -62,13 +62,6 @@ export default tseslint.config(
     languageOptions: { globals: globals.browser },
     rules: {
       ...hooksAsErrors,
-      // Switched off: the rule is written for code built with the React Compiler, which this interface is not.
-      // It flags the "latest value" ref (a ref written during render so callbacks and effects read the current
-      // prop) and a render reading a ref it set in the same render; both are correct without the compiler.
-      "react-hooks/refs": "off",
-      // Switched off: written for the React Compiler as well. It flags an effect that clears the shown answer
-      // before it starts a new load; rewriting those loads would change when players see the loading state.
-      "react-hooks/set-state-in-effect": "off",
       // A leading underscore marks a parameter or binding kept for its position or to leave it out of a rest.
       "@typescript-eslint/no-unused-vars": [
         "error",

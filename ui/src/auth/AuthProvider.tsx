@@ -12,6 +12,7 @@ import {
   saveStoredSession,
 } from "./authApi";
 import { DeviceCodeSignIn } from "./DeviceCodeSignIn";
+import { useLatest } from "../shared/useLatest";
 
 type Phase = "loading" | "retry" | "done";
 type Notice = "storage" | "logout" | "server" | null;
@@ -30,8 +31,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const [notice, setNotice] = useState<Notice>(null);
   const [busy, setBusy] = useState(false);
   const mounted = useRef(true);
-  const sessionRef = useRef<Session | null>(null);
-  sessionRef.current = session;
+  const sessionRef = useLatest(session);
   const busyRef = useRef(false);
 
   useEffect(() => {
@@ -94,7 +94,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         .catch(() => undefined);
     }, HEARTBEAT_MS);
     return () => clearInterval(timer);
-  }, [token]);
+  }, [token, sessionRef]);
 
   const signedIn = useCallback(
     async (newToken: string) => {
@@ -135,14 +135,14 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       setSession((s) => (s?.token === current.token ? null : s));
     }
     setBusy(false);
-  }, []);
+  }, [sessionRef]);
 
   const account = useMemo<Account | null>(
     () => (session ? { ...session.profile, logout, busy } : null),
     [session, logout, busy],
   );
 
-  if (session && account) {
+  if (session) {
     return (
       <TokenContext.Provider value={session.token}>
         <AccountContext.Provider value={account}>

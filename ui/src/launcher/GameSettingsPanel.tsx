@@ -1,6 +1,6 @@
 // "Game settings" on the Settings page: the runtime folder's state, the memory setting, the folder
 // actions and the diagnostics (launch check, Java process test, game session test).
-import { useEffect, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "../i18n";
 import { dateFormat } from "../api/formats";
 import { LOCAL_DATE_TIME } from "../shared/dates";
@@ -32,12 +32,14 @@ function localTime(ms: number | null, language: string): string {
 export function GameSettingsPanel({ runtime }: { runtime: Runtime }) {
   const { t, label, language } = useTranslation();
   const status = runtime.status;
-  const [ramText, setRamText] = useState("4096");
+  const [ramText, setRamText] = useState(() => (status ? String(status.ramMb) : "4096"));
 
   // Every new status puts its stored value back into the field.
-  useEffect(() => {
+  const [statusShown, setStatusShown] = useState(status);
+  if (status !== statusShown) {
+    setStatusShown(status);
     if (status) setRamText(String(status.ramMb));
-  }, [status]);
+  }
 
   const ram = validRam(ramText);
   const java = status?.java ?? null;

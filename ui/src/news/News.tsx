@@ -68,7 +68,12 @@ export function News({ compact = false }: { compact?: boolean }) {
   const [search, setSearch] = useState("");
   const [kind, setKind] = useState<string>(ALL);
 
-  useEffect(() => setExpanded(null), [token]);
+  // Another account starts with every article folded.
+  const [expandedFor, setExpandedFor] = useState(token);
+  if (token !== expandedFor) {
+    setExpandedFor(token);
+    setExpanded(null);
+  }
 
   const emptyText = loaded ? t("No updates published yet.") : t("Loading…");
 

@@ -1,4 +1,4 @@
-import { useRef, type FormEvent } from "react";
+import { useLayoutEffect, useRef, type FormEvent } from "react";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
 import { ActionButton, type PortalFrame } from "../shared/portalFrame";
@@ -38,7 +38,9 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
   // The project text as typed now. The field stays editable while versions load, and the versions of a
   // project that is no longer in the field must not fill the list under the new text.
   const projectNow = useRef(drafts.project);
-  projectNow.current = drafts.project;
+  useLayoutEffect(() => {
+    projectNow.current = drafts.project;
+  });
 
   const loadVersions = () =>
     runPortalAction(async () => {

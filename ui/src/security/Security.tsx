@@ -37,12 +37,17 @@ export default function SecurityPage(_props: PageModuleProps) {
   // A successful refresh clears the message; a failed one shows its text.
   const failure = query.isError ? errorText(query.error) : "";
   const { dataUpdatedAt, errorUpdatedAt, refetch } = query;
-  useEffect(() => {
-    if (dataUpdatedAt) setMessage("");
-  }, [dataUpdatedAt]);
-  useEffect(() => {
-    if (failure) setMessage(failure);
-  }, [failure, errorUpdatedAt]);
+  const [loadShown, setLoadShown] = useState(0);
+  if (dataUpdatedAt && dataUpdatedAt !== loadShown) {
+    setLoadShown(dataUpdatedAt);
+    setMessage("");
+  }
+  const failed = failure ? `${errorUpdatedAt}\n${failure}` : "";
+  const [failureShown, setFailureShown] = useState("");
+  if (failed && failed !== failureShown) {
+    setFailureShown(failed);
+    setMessage(failure);
+  }
 
   useEffect(() => {
     alive.current = true;

@@ -1,7 +1,8 @@
 // A long list inside a scrolling page: past a few hundred entries only the rows near the visible part
 // of the page are built. Shorter lists render every row as they are.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { Fragment, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { Fragment, useCallback, useState, type ReactNode } from "react";
+import { useLatest } from "./useLatest";
 
 export const VIRTUAL_ROWS_AFTER = 200;
 
@@ -15,28 +16,28 @@ export function scrollParent(element: HTMLElement | null): HTMLElement | null {
 }
 
 // Where the list starts inside its scrolling ancestor's content, kept up to date as things around it
-// change size.
-export function useScrollPlacement(container: RefObject<HTMLElement | null>, onWidth?: (width: number) => void) {
-  const [scroller, setScroller] = useState<HTMLElement | null>(null);
-  const [margin, setMargin] = useState(0);
-  const widthRef = useRef(onWidth);
-  widthRef.current = onWidth;
-  useLayoutEffect(() => {
-    const element = container.current;
-    if (!element) return;
-    const parent = scrollParent(element);
-    setScroller(parent);
-    const measure = () => {
-      widthRef.current?.(element.clientWidth);
-      if (parent) setMargin(element.getBoundingClientRect().top - parent.getBoundingClientRect().top + parent.scrollTop);
-    };
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    if (parent) observer.observe(parent);
-    return () => observer.disconnect();
-  }, [container]);
-  return { scroller, margin };
+// change size. `ref` goes on the list's own element.
+export function useScrollPlacement(onWidth?: (width: number) => void) {
+  const [placement, setPlacement] = useState<{ scroller: HTMLElement | null; margin: number }>({ scroller: null, margin: 0 });
+  const widthRef = useLatest(onWidth);
+  const ref = useCallback(
+    (element: HTMLElement | null) => {
+      if (!element) return;
+      const parent = scrollParent(element);
+      const measure = () => {
+        widthRef.current?.(element.clientWidth);
+        const margin = parent ? element.getBoundingClientRect().top - parent.getBoundingClientRect().top + parent.scrollTop : 0;
+        setPlacement((current) => (current.scroller === parent && current.margin === margin ? current : { scroller: parent, margin }));
+      };
+      measure();
+      const observer = new ResizeObserver(measure);
+      observer.observe(element);
+      if (parent) observer.observe(parent);
+      return () => observer.disconnect();
+    },
+    [widthRef],
+  );
+  return { ref, ...placement };
 }
 
 export interface VirtualRowsProps<T> {
@@ -54,8 +55,7 @@ export function VirtualRows<T>(props: VirtualRowsProps<T>) {
 }
 
 function LongRows<T>({ items, itemKey, renderItem, estimatedHeight = 44 }: VirtualRowsProps<T>) {
-  const container = useRef<HTMLDivElement>(null);
-  const { scroller, margin } = useScrollPlacement(container);
+  const { ref, scroller, margin } = useScrollPlacement();
   // The virtualizer's functions change with every measure; this component is not memoised by a compiler.
   // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
@@ -67,7 +67,7 @@ function LongRows<T>({ items, itemKey, renderItem, estimatedHeight = 44 }: Virtu
     scrollMargin: margin,
   });
   return (
-    <div ref={container} style={{ position: "relative", height: virtualizer.getTotalSize() }}>
+    <div ref={ref} style={{ position: "relative", height: virtualizer.getTotalSize() }}>
       {virtualizer.getVirtualItems().map((row) => (
         <div
           key={row.key}

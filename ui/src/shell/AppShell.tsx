@@ -23,8 +23,6 @@ import { OWN_SERVER_SLUG, STUDIO_NAME, VERSION } from "../config/constants";
 import {
   ChatUnreadBadge,
   InstallProgressView,
-  AdminPortal,
-  PartnerPortal,
   ServerAnnouncements,
   serverImage,
   useCatalog,
@@ -34,6 +32,7 @@ import {
 } from "./features";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { HomePage } from "./HomePage";
+import { PartnerPortal } from "./PartnerPortal";
 import { playerMetrics } from "./metrics";
 import { CommunicationModule, NewsModule, PageModule, RecruitmentModule, ReportsModule, TicketsModule } from "./pageModules";
 import { PARTNER_PAGES, type PageId } from "./pages";
@@ -69,7 +68,8 @@ export function AppShell() {
   const [page, setPage] = useState<PageId>("home");
   const [menuOpen, setMenuOpen] = useState(false);
   const [appealId, setAppealId] = useState("");
-  const [installed, setInstalled] = useState<{ version: string | null; known: boolean }>({ version: null, known: false });
+  // The installed version with the question it answers; an answer to another question is not shown.
+  const [installedAnswer, setInstalledAnswer] = useState({ question: "", version: null as string | null });
 
   const selected = catalog.selected;
   const own = selected?.slug === OWN_SERVER_SLUG;
@@ -109,20 +109,23 @@ export function AppShell() {
   // The installed version of another server, for the update hint; late answers are dropped.
   const selectedSlug = selected?.slug ?? "";
   const releaseVersion = selected?.releaseVersion ?? null;
+  // A new release or the end of an install asks again.
+  const installedQuestion = JSON.stringify([selectedSlug, releaseVersion, runtime.installing, own]);
   useEffect(() => {
-    setInstalled({ version: null, known: false });
     if (!selectedSlug || own) return;
     let current = true;
     invoke<unknown>("runtime_selected_version", { slug: selectedSlug }).then(
       (version) => {
-        if (current) setInstalled({ version: typeof version === "string" ? version : null, known: true });
+        if (current) setInstalledAnswer({ question: installedQuestion, version: typeof version === "string" ? version : null });
       },
       () => undefined,
     );
     return () => {
       current = false;
     };
-  }, [selectedSlug, releaseVersion, runtime.installing, own]);
+  }, [selectedSlug, releaseVersion, runtime.installing, own, installedQuestion]);
+  const installedKnown = installedAnswer.question === installedQuestion;
+  const installed = { version: installedKnown ? installedAnswer.version : null, known: installedKnown };
 
   const shownBackground = !selected
     ? null
@@ -134,11 +137,12 @@ export function AppShell() {
     return (
       <main className="page wd-partner">
         <ErrorBoundary resetKey={page}>
-          {page === "platform-admin" ? (
-            <AdminPortal key={page} back={() => navigate("home")} />
-          ) : (
-            <PartnerPortal key={page} startRegistration={page === "register-server"} back={() => navigate("home")} />
-          )}
+          <PartnerPortal
+            key={page}
+            adminMode={page === "platform-admin"}
+            startRegistration={page === "register-server"}
+            back={() => navigate("home")}
+          />
         </ErrorBoundary>
       </main>
     );

@@ -30,7 +30,7 @@ export {
 } from "../player";
 
 // The partner portal and platform administration.
-export { PartnerPortal } from "../partner/PartnerPortal";
+export { PartnerModePortal } from "../partner/PartnerModePortal";
 export { AdminPortal } from "../admin/AdminPortal";
 
 export interface AppealProps {
