@@ -2,6 +2,7 @@
 // id, title and status.
 import type { ReactNode } from "react";
 import { useTranslation } from "../i18n";
+import { VirtualRows } from "../shared/VirtualRows";
 import { ALL_STATUSES, caseStatusLabel } from "./cases";
 
 export interface CaseListProps<T extends { id: string; status: string }> {
@@ -41,13 +42,19 @@ export function CaseList<T extends { id: string; status: string }>(props: CaseLi
         ))}
       </select>
       {props.emptyText && props.cases.length === 0 ? <p>{t(props.emptyText)}</p> : null}
-      {props.shown.map((item) => (
-        <button key={item.id} type="button" className={`case-item${item.id === chosen ? " chosen" : ""}`} onClick={() => onChoose(item.id)}>
-          <small>{item.id}</small>
-          <strong>{title(item)}</strong>
-          <small>{t(caseStatusLabel(item.status))}</small>
-        </button>
-      ))}
+      <VirtualRows
+        items={props.shown}
+        itemKey={(item) => item.id}
+        estimatedHeight={72}
+        gap={10}
+        renderItem={(item) => (
+          <button type="button" className={`case-item${item.id === chosen ? " chosen" : ""}`} onClick={() => onChoose(item.id)}>
+            <small>{item.id}</small>
+            <strong>{title(item)}</strong>
+            <small>{t(caseStatusLabel(item.status))}</small>
+          </button>
+        )}
+      />
     </aside>
   );
 }

@@ -9,6 +9,7 @@ import type { PartnerRelease } from "./ReleasesSection";
 import { RegistrationForm } from "./RegistrationForm";
 import { useSectionDrafts } from "./sectionDrafts";
 import { useLatest } from "../shared/useLatest";
+import { VirtualRows } from "../shared/VirtualRows";
 import "./partner.css";
 import { formFromServer, newServerForm, type PortalSection, type ServerForm } from "./serverForm";
 import { ServerView, type PartnerServer } from "./ServerView";
@@ -153,29 +154,41 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
           <ActionButton label="Register server" primary busy={busy} onClick={startOver} />
         </div>
         <div className="wd-portal-row">
-          {servers.map((server) => (
-            <button key={server.slug} type="button" className="secondary-button" onClick={() => openServer(server)}>
-              {server.name} · {server.state}
-            </button>
-          ))}
+          <VirtualRows
+            items={servers}
+            itemKey={(server) => server.slug}
+            estimatedHeight={36}
+            gap={10}
+            renderItem={(server) => (
+              <button type="button" className="secondary-button" onClick={() => openServer(server)}>
+                {server.name} · {server.state}
+              </button>
+            )}
+          />
         </div>
-        {invitations.map((invitation) => (
-          <div className="wd-portal-row" key={invitation.slug}>
-            <span>
-              {invitation.name} · {invitation.role}
-            </span>
-            {(["accept", "decline"] as const).map((action) => (
-              <ActionButton
-                key={action}
-                label={action === "accept" ? "Accept" : "Decline"}
-                busy={busy}
-                onClick={() =>
-                  void frame.runPortalAction(() => portalRequest(`/partner/invitations/${pathId(invitation.slug)}`, "POST", { action }))
-                }
-              />
-            ))}
-          </div>
-        ))}
+        <VirtualRows
+          items={invitations}
+          itemKey={(invitation) => invitation.slug}
+          estimatedHeight={36}
+          gap={14}
+          renderItem={(invitation) => (
+            <div className="wd-portal-row">
+              <span>
+                {invitation.name} · {invitation.role}
+              </span>
+              {(["accept", "decline"] as const).map((action) => (
+                <ActionButton
+                  key={action}
+                  label={action === "accept" ? "Accept" : "Decline"}
+                  busy={busy}
+                  onClick={() =>
+                    void frame.runPortalAction(() => portalRequest(`/partner/invitations/${pathId(invitation.slug)}`, "POST", { action }))
+                  }
+                />
+              ))}
+            </div>
+          )}
+        />
       </section>
       {registering ? (
         <RegistrationForm

@@ -8,6 +8,7 @@ import { importedManifest, type SectionDrafts } from "./sectionDrafts";
 
 export type { PartnerRelease } from "./partnerSchema";
 import type { PartnerRelease } from "./partnerSchema";
+import { VirtualRows } from "../shared/VirtualRows";
 
 export interface ReleasesSectionProps {
   base: string;
@@ -146,21 +147,27 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
           </button>
         </div>
       </form>
-      {releases.map((release) => (
-        <div className="wd-portal-row" key={release.id}>
-          <strong>
-            {release.version} · {release.state} · {release.securityState}
-          </strong>
-          {releaseActions(release).map(({ label, action }) => (
-            <ActionButton
-              key={action + label}
-              label={label}
-              busy={busy}
-              onClick={() => void runPortalAction(() => portalRequest(`${base}/releases/${pathId(release.id)}`, "POST", { action }))}
-            />
-          ))}
-        </div>
-      ))}
+      <VirtualRows
+        items={releases}
+        itemKey={(release) => release.id}
+        estimatedHeight={36}
+        gap={14}
+        renderItem={(release) => (
+          <div className="wd-portal-row">
+            <strong>
+              {release.version} · {release.state} · {release.securityState}
+            </strong>
+            {releaseActions(release).map(({ label, action }) => (
+              <ActionButton
+                key={action + label}
+                label={label}
+                busy={busy}
+                onClick={() => void runPortalAction(() => portalRequest(`${base}/releases/${pathId(release.id)}`, "POST", { action }))}
+              />
+            ))}
+          </div>
+        )}
+      />
     </section>
   );
 }

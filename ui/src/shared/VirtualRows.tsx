@@ -6,13 +6,17 @@ import { useLatest } from "./useLatest";
 
 export const VIRTUAL_ROWS_AFTER = 200;
 
-// The nearest ancestor that scrolls vertically.
+// The nearest ancestor that scrolls vertically. An ancestor that may scroll but grows with its content
+// (its height is not bounded) is passed over: the long list overflows the one that really scrolls.
 export function scrollParent(element: HTMLElement | null): HTMLElement | null {
+  let scrollable: HTMLElement | null = null;
   for (let node = element?.parentElement ?? null; node; node = node.parentElement) {
     const overflow = getComputedStyle(node).overflowY;
-    if (overflow === "auto" || overflow === "scroll") return node;
+    if (overflow !== "auto" && overflow !== "scroll") continue;
+    if (node.scrollHeight > node.clientHeight) return node;
+    scrollable ??= node;
   }
-  return null;
+  return scrollable;
 }
 
 // Where the list starts inside its scrolling ancestor's content, kept up to date as things around it
@@ -45,6 +49,8 @@ export interface VirtualRowsProps<T> {
   itemKey: (item: T, index: number) => string;
   renderItem: (item: T, index: number) => ReactNode;
   estimatedHeight?: number;
+  // Space below each row once the list is windowed, standing in for the gap of the list's own layout.
+  gap?: number;
 }
 
 export function VirtualRows<T>(props: VirtualRowsProps<T>) {
@@ -54,26 +60,26 @@ export function VirtualRows<T>(props: VirtualRowsProps<T>) {
   return <LongRows {...props} />;
 }
 
-function LongRows<T>({ items, itemKey, renderItem, estimatedHeight = 44 }: VirtualRowsProps<T>) {
+function LongRows<T>({ items, itemKey, renderItem, estimatedHeight = 44, gap = 0 }: VirtualRowsProps<T>) {
   const { ref, scroller, margin } = useScrollPlacement();
   // The virtualizer's functions change with every measure; this component is not memoised by a compiler.
   // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
     count: items.length,
     getScrollElement: () => scroller,
-    estimateSize: () => estimatedHeight,
+    estimateSize: () => estimatedHeight + gap,
     getItemKey: (index) => itemKey(items[index], index),
     overscan: 6,
     scrollMargin: margin,
   });
   return (
-    <div ref={ref} style={{ position: "relative", height: virtualizer.getTotalSize() }}>
+    <div ref={ref} style={{ position: "relative", width: "100%", height: virtualizer.getTotalSize() }}>
       {virtualizer.getVirtualItems().map((row) => (
         <div
           key={row.key}
           ref={virtualizer.measureElement}
           data-index={row.index}
-          style={{ position: "absolute", top: 0, left: 0, width: "100%", transform: `translateY(${row.start - margin}px)` }}
+          style={{ position: "absolute", top: 0, left: 0, width: "100%", paddingBottom: gap, transform: `translateY(${row.start - margin}px)` }}
         >
           {renderItem(items[row.index], row.index)}
         </div>
