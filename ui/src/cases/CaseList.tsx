@@ -1,6 +1,6 @@
 // The list column of the tickets and reports pages: search, status filter and one row per case with its
 // id, title and status.
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "../i18n";
 import { VirtualRows } from "../shared/VirtualRows";
 import { ALL_STATUSES, caseStatusLabel } from "./cases";
@@ -11,12 +11,9 @@ export interface CaseListProps<T extends { id: string; status: string }> {
   emptyText?: string;
   statuses: readonly string[];
   cases: readonly T[];
-  shown: readonly T[];
+  // The cases the status filter and the search text let through.
+  select: (cases: readonly T[], filter: string, search: string) => T[];
   chosen: string | null;
-  search: string;
-  filter: string;
-  onSearch: (text: string) => void;
-  onFilter: (status: string) => void;
   onChoose: (id: string) => void;
   title: (item: T) => ReactNode;
 }
@@ -24,16 +21,19 @@ export interface CaseListProps<T extends { id: string; status: string }> {
 export function CaseList<T extends { id: string; status: string }>(props: CaseListProps<T>) {
   const { t } = useTranslation();
   const { chosen, onChoose, title } = props;
+  const [filter, setFilter] = useState(ALL_STATUSES);
+  const [search, setSearch] = useState("");
+  const shown = props.select(props.cases, filter, search);
   return (
     <aside className="case-list case-panel">
       <input
         type="search"
-        value={props.search}
+        value={search}
         placeholder={t(props.searchLabel)}
         aria-label={t(props.searchLabel)}
-        onChange={(event) => props.onSearch(event.target.value)}
+        onChange={(event) => setSearch(event.target.value)}
       />
-      <select value={props.filter} aria-label={t("All statuses")} onChange={(event) => props.onFilter(event.target.value)}>
+      <select value={filter} aria-label={t("All statuses")} onChange={(event) => setFilter(event.target.value)}>
         <option value={ALL_STATUSES}>{t("All statuses")}</option>
         {props.statuses.map((code) => (
           <option key={code} value={code}>
@@ -43,7 +43,7 @@ export function CaseList<T extends { id: string; status: string }>(props: CaseLi
       </select>
       {props.emptyText && props.cases.length === 0 ? <p>{t(props.emptyText)}</p> : null}
       <VirtualRows
-        items={props.shown}
+        items={shown}
         itemKey={(item) => item.id}
         estimatedHeight={72}
         gap={10}

@@ -7,7 +7,6 @@ import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import type { PageModuleProps } from "../shared/pageModule";
 import {
-  ALL_STATUSES,
   REPORT_CATEGORIES,
   REPORT_STATUSES,
   caseStatusLabel,
@@ -33,11 +32,8 @@ export function Reports() {
   const [description, setDescription] = useState("");
   const [screenshot, setScreenshot] = useState("");
   const [reading, setReading] = useState(false);
-  const [filter, setFilter] = useState(ALL_STATUSES);
-  const [search, setSearch] = useState("");
 
   const report = chosen === null ? undefined : items.find((item) => item.id === chosen);
-  const shown = filterReports(items, filter, search);
 
   const reportPlayer = () => {
     setCreate(true);
@@ -99,12 +95,8 @@ export function Reports() {
           searchLabel="Search reports"
           statuses={REPORT_STATUSES}
           cases={items}
-          shown={shown}
+          select={filterReports}
           chosen={chosen}
-          search={search}
-          filter={filter}
-          onSearch={setSearch}
-          onFilter={setFilter}
           onChoose={choose}
           title={(item) => (
             <>

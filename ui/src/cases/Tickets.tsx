@@ -7,7 +7,6 @@ import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import type { PageModuleProps } from "../shared/pageModule";
 import {
-  ALL_STATUSES,
   APPEAL_CATEGORY,
   TICKET_CATEGORIES,
   TICKET_STATUSES,
@@ -38,11 +37,8 @@ export function Tickets({ punishment = "", initialAppeal = false }: { punishment
   const [punishmentField, setPunishmentField] = useState(punishment);
   const [message, setMessage] = useState("");
   const [attachment, setAttachment] = useState<Attachment | null>(null);
-  const [filter, setFilter] = useState(ALL_STATUSES);
-  const [search, setSearch] = useState("");
 
   const ticket = chosen === null ? undefined : items.find((item) => item.id === chosen);
-  const shown = filterTickets(items, filter, search);
 
   const newTicket = () => {
     setCreate(true);
@@ -115,12 +111,8 @@ export function Tickets({ punishment = "", initialAppeal = false }: { punishment
           emptyText="No tickets yet"
           statuses={TICKET_STATUSES}
           cases={items}
-          shown={shown}
+          select={filterTickets}
           chosen={chosen}
-          search={search}
-          filter={filter}
-          onSearch={setSearch}
-          onFilter={setFilter}
           onChoose={choose}
           title={(item) => item.subject}
         />

@@ -44,11 +44,5 @@ export const LOCAL_DATE_TIME: Intl.DateTimeFormatOptions = {
 
 // Date and time in the language's default form (what toLocaleString gives); "—" when it does not parse.
 export function localDateTime(value: unknown, language: string): string {
-  const date = parseDate(value);
-  if (!date) return NO_DATE;
-  try {
-    return dateFormat(language, LOCAL_DATE_TIME).format(date);
-  } catch {
-    return date.toISOString();
-  }
+  return formatDateTime(value, language, LOCAL_DATE_TIME);
 }
