@@ -1,5 +1,6 @@
 // Lint rules for the interface: ESLint's and typescript-eslint's recommended sets, and the React hooks plugin's
 // recommended set with every rule raised to an error (a broken hook order or a stale dependency is a bug players see).
+import { readdirSync } from "node:fs";
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
@@ -7,11 +8,14 @@ import tseslint from "typescript-eslint";
 
 // Folders of src/. Base layers sit below the features and may be imported by any of them: config, the
 // native bridge (src/bridge.ts), the request layer (api), the texts (i18n), the signed-in session every
-// page reads (auth) and the pieces several features use (shared). Features import bases only, never another feature and never the shell; the shell
-// composes the features, and main.tsx starts the shell. A base imports no feature and no shell either.
+// page reads (auth) and the pieces several features use (shared). Every other folder with code is a
+// feature: it imports base layers only, never another feature and never the shell. The shell composes
+// the features, and main.tsx starts the shell. A base layer imports no feature and no shell either.
 const BASE_LAYERS = ["config", "api", "i18n", "auth", "shared"];
-const FEATURES = ["admin", "cases", "catalog", "chat", "launcher", "news", "partner", "player", "recruitment", "security", "update"];
 const SHELL = "shell";
+const FEATURES = readdirSync(new URL("./src/", import.meta.url), { withFileTypes: true })
+  .filter((entry) => entry.isDirectory() && ![...BASE_LAYERS, SHELL, "styles"].includes(entry.name))
+  .map((entry) => entry.name);
 
 // A relative import that climbs out of the importing file's folder into one of `folders`.
 const importsOf = (folders, message) => ({
