@@ -240,14 +240,14 @@ const LIST_CASES: ListCase[] = [
     world: (count) => ({ community: { tickets: tickets(count) } }),
     served: ["/api/v1/cases/tickets", "items"],
     open: (page) => page.locator(".community-bar .subnav", { hasText: "Tickets" }).click(),
-    first: (page) => page.locator(".case-item").first(),
+    first: (page) => page.locator(".tk-item").first(),
   },
   {
     name: "reports",
     world: (count) => ({ community: { reports: reports(count) } }),
     served: ["/api/v1/cases/reports", "items"],
     open: (page) => page.locator(".community-bar .subnav", { hasText: "Reports" }).click(),
-    first: (page) => page.locator(".case-item").first(),
+    first: (page) => page.locator(".rp-item").first(),
   },
   {
     name: "partner servers+invitations",

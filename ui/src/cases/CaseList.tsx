@@ -6,6 +6,8 @@ import { VirtualRows } from "../shared/VirtualRows";
 import { ALL_STATUSES, caseStatusLabel } from "./cases";
 
 export interface CaseListProps<T extends { id: string; status: string }> {
+  // The page's class prefix: "tk" for tickets, "rp" for reports.
+  prefix: string;
   // Text keys.
   searchLabel: string;
   emptyText?: string;
@@ -25,7 +27,7 @@ export function CaseList<T extends { id: string; status: string }>(props: CaseLi
   const [search, setSearch] = useState("");
   const shown = props.select(props.cases, filter, search);
   return (
-    <aside className="case-list case-panel">
+    <aside className={`${props.prefix}-list`}>
       <input
         type="search"
         value={search}
@@ -48,7 +50,7 @@ export function CaseList<T extends { id: string; status: string }>(props: CaseLi
         estimatedHeight={72}
         gap={10}
         renderItem={(item) => (
-          <button type="button" className={`case-item${item.id === chosen ? " chosen" : ""}`} onClick={() => onChoose(item.id)}>
+          <button type="button" className={`${props.prefix}-item${item.id === chosen ? " chosen" : ""}`} onClick={() => onChoose(item.id)}>
             <small>{item.id}</small>
             <strong>{title(item)}</strong>
             <small>{t(caseStatusLabel(item.status))}</small>

@@ -82,16 +82,17 @@ export function Reports() {
   const blocked = target.trim() === "" || description.trim() === "" || reading;
 
   return (
-    <section className="case-page rp-root">
-      <header className="case-head">
+    <section className="rp-root">
+      <header className="rp-head">
         <h2>{t("My reports")}</h2>
         <button type="button" onClick={reportPlayer}>
           {t("Report a player")}
         </button>
       </header>
       {error ? <p role="alert">{error}</p> : null}
-      <div className="case-layout">
+      <div className="rp-layout">
         <CaseList
+          prefix="rp"
           searchLabel="Search reports"
           statuses={REPORT_STATUSES}
           cases={items}
@@ -104,7 +105,7 @@ export function Reports() {
             </>
           )}
         />
-        <article className="case-panel rp-detail">
+        <article className="rp-detail">
           {create ? (
             <>
               <h3>{t("Report a player")}</h3>

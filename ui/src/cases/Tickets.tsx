@@ -97,16 +97,17 @@ export function Tickets({ punishment = "", initialAppeal = false }: { punishment
   const composer = create || (ticket !== undefined && ticket.status !== "CLOSED");
 
   return (
-    <section className="case-page tk-root">
-      <header className="case-head">
+    <section className="tk-root">
+      <header className="tk-head">
         <h2>{t("My tickets")}</h2>
         <button type="button" onClick={newTicket}>
           {t("New ticket")}
         </button>
       </header>
       {error ? <p role="alert">{error}</p> : null}
-      <div className="case-layout">
+      <div className="tk-layout">
         <CaseList
+          prefix="tk"
           searchLabel="Search tickets"
           emptyText="No tickets yet"
           statuses={TICKET_STATUSES}
@@ -116,7 +117,7 @@ export function Tickets({ punishment = "", initialAppeal = false }: { punishment
           onChoose={choose}
           title={(item) => item.subject}
         />
-        <article className="case-panel tk-detail">
+        <article className="tk-detail">
           {create ? (
             <>
               <h3>{t("Create ticket")}</h3>

@@ -25,7 +25,7 @@ const bodies = async (path: string) => (await standin.requests("POST", path)).ma
 describe("tickets", () => {
   it("shows the conversation without internal notes, replies with an attachment of exactly 1 MiB, refuses one byte more", async () => {
     const page = await openPage("Tickets");
-    await page.locator(".case-item", { hasText: "T-1001" }).click();
+    await page.locator(".tk-item", { hasText: "T-1001" }).click();
     const detail = page.locator(".tk-detail");
     await detail.locator("h3", { hasText: "Launcher does not start" }).waitFor();
     expect(await detail.locator("small").first().textContent()).toBe("T-1001 · Waiting for player");
@@ -55,20 +55,20 @@ describe("tickets", () => {
 
   it("a closed ticket has no composer; search matches the player; a failed load keeps the list", async () => {
     const page = await openPage("Tickets");
-    await page.locator(".case-item", { hasText: "T-0990" }).click();
+    await page.locator(".tk-item", { hasText: "T-0990" }).click();
     await page.locator(".tk-detail h3", { hasText: "Lost items after a crash" }).waitFor();
     expect(await page.locator(".tk-detail textarea").count()).toBe(0);
 
     await page.getByPlaceholder("Search tickets").fill("MIRA");
-    expect(await page.locator(".case-item").count()).toBe(2);
+    expect(await page.locator(".tk-item").count()).toBe(2);
     await page.getByPlaceholder("Search tickets").fill("");
-    await page.locator(".case-list select").selectOption("CLOSED");
-    expect(await page.locator(".case-item").count()).toBe(1);
+    await page.locator(".tk-list select").selectOption("CLOSED");
+    expect(await page.locator(".tk-item").count()).toBe(1);
     expect(await page.getByText("No tickets yet").count()).toBe(0);
 
     await standin.override({ method: "GET", path: TICKETS, status: 500, body: {} });
     await page.locator(".tk-root [role=alert]", { hasText: "Error: API HTTP 500" }).waitFor({ timeout: 7_000 });
-    expect(await page.locator(".case-item").count()).toBe(1);
+    expect(await page.locator(".tk-item").count()).toBe(1);
   });
 
   it("an appeal of punishment 42 opens the form ready for a message; clearing the id disables Send", async () => {
@@ -104,14 +104,14 @@ describe("tickets", () => {
       text: "I was not there.",
     });
     // The new ticket is chosen and on top of the list.
-    expect(await page.locator(".case-item").first().getAttribute("class")).toContain("chosen");
+    expect(await page.locator(".tk-item").first().getAttribute("class")).toContain("chosen");
   });
 });
 
 describe("reports", () => {
   it("refuses other types and oversize screenshots, submits a report with a 1 MiB PNG, and shows the outcome of an old one", async () => {
     const page = await openPage("Reports");
-    await page.locator(".case-item", { hasText: "R-501" }).click();
+    await page.locator(".rp-item", { hasText: "R-501" }).click();
     const detail = page.locator(".rp-detail");
     await detail.locator("h3", { hasText: "Griefer42 · Griefing" }).waitFor();
     await detail.locator("h4", { hasText: "POLTARU Moderation" }).waitFor();
@@ -142,10 +142,10 @@ describe("reports", () => {
     const [created] = await bodies(REPORTS);
     expect(created).toMatchObject({ action: "create", target: "Speedy", category: "Harassment", text: "Flying over the spawn." });
     expect(String(created.attachment)).toMatch(/^data:image\/png;base64,/);
-    await eventually(() => page.locator(".case-item").count(), (count) => count === 2);
+    await eventually(() => page.locator(".rp-item").count(), (count) => count === 2);
     // Search matches the category code.
     await page.getByPlaceholder("Search reports").fill("harass");
-    expect(await page.locator(".case-item").count()).toBe(1);
+    expect(await page.locator(".rp-item").count()).toBe(1);
     await writeFile(`${screens}reports.png`, await page.screenshot());
   });
 
@@ -163,16 +163,16 @@ describe("reports", () => {
 
   it("the tickets list column stays between 180 px and 30 %, and a chosen entry keeps its border without hover", async () => {
     const page = await openPage("Tickets");
-    const column = async () => (await page.locator(".case-list").boundingBox())!.width;
-    const layout = async () => (await page.locator(".case-layout").boundingBox())!.width;
+    const column = async () => (await page.locator(".tk-list").boundingBox())!.width;
+    const layout = async () => (await page.locator(".tk-layout").boundingBox())!.width;
     expect(Math.abs((await column()) - (await layout()) * 0.3)).toBeLessThan(1.5);
     await page.setViewportSize({ width: 600, height: 900 });
     expect(Math.round(await column())).toBe(180);
-    await page.locator(".case-item").first().click();
+    await page.locator(".tk-item").first().click();
     await page.mouse.move(0, 0);
     // Buttons fade their border colour in, so wait for the transition to end.
     await expect
-      .poll(() => page.locator(".case-item.chosen").evaluate((element) => getComputedStyle(element).borderTopColor))
+      .poll(() => page.locator(".tk-item.chosen").evaluate((element) => getComputedStyle(element).borderTopColor))
       .toBe("rgb(153, 135, 212)");
   });
 });

@@ -81,9 +81,9 @@ const LISTS: LongList[] = [
       },
     },
     open: (page) => page.locator(".community-bar .subnav", { hasText: "Tickets" }).click(),
-    entries: ".case-item",
+    entries: ".tk-item",
     scroller: "main.page",
-    last: (page) => page.locator(".case-item", { hasText: `T-${10000 + COUNT - 1}` }),
+    last: (page) => page.locator(".tk-item", { hasText: `T-${10000 + COUNT - 1}` }),
     use: async (page, last) => {
       await last.click();
       await page.locator(".tk-detail h3", { hasText: `Ticket subject ${COUNT - 1}` }).waitFor();
@@ -107,9 +107,9 @@ const LISTS: LongList[] = [
       },
     },
     open: (page) => page.locator(".community-bar .subnav", { hasText: "Reports" }).click(),
-    entries: ".case-item",
+    entries: ".rp-item",
     scroller: "main.page",
-    last: (page) => page.locator(".case-item", { hasText: `R-${10000 + COUNT - 1}` }),
+    last: (page) => page.locator(".rp-item", { hasText: `R-${10000 + COUNT - 1}` }),
     use: async (page, last) => {
       await last.click();
       await page.locator(".rp-detail .rp-description", { hasText: `Report ${COUNT - 1}` }).waitFor();

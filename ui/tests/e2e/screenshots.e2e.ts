@@ -97,7 +97,7 @@ describe("page screenshots, window", () => {
     }],
     ["page-tickets", async (page) => {
       await page.locator(".community-bar .subnav", { hasText: "Tickets" }).click();
-      await page.locator(".tk-root .case-item").first().waitFor();
+      await page.locator(".tk-root .tk-item").first().waitFor();
     }],
     ["page-partner", async (page) => {
       await page.locator("button.account").click();
