@@ -1,9 +1,56 @@
 // Lint rules for the interface: ESLint's and typescript-eslint's recommended sets, and the React hooks plugin's
 // recommended set with every rule raised to an error (a broken hook order or a stale dependency is a bug players see).
+import { readdirSync } from "node:fs";
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
+
+// Folders of src/. Base layers sit below the features and may be imported by any of them: config, the
+// native bridge (src/bridge.ts), the request layer (api), the texts (i18n), the signed-in session every
+// page reads (auth) and the pieces several features use (shared). Every other folder with code is a
+// feature: it imports base layers only, never another feature and never the shell. The shell composes
+// the features, and main.tsx starts the shell. A base layer imports no feature and no shell either.
+const BASE_LAYERS = ["config", "api", "i18n", "auth", "shared"];
+const SHELL = "shell";
+const FEATURES = readdirSync(new URL("./src/", import.meta.url), { withFileTypes: true })
+  .filter((entry) => entry.isDirectory() && ![...BASE_LAYERS, SHELL, "styles"].includes(entry.name))
+  .map((entry) => entry.name);
+
+// A relative import that climbs out of the importing file's folder into one of `folders`.
+const importsOf = (folders, message) => ({
+  regex: `^(\\.\\./)+(${folders.join("|")})(/|$)`,
+  message,
+});
+
+const importBoundaries = [
+  ...FEATURES.map((feature) => ({
+    files: [`src/${feature}/**/*.{ts,tsx}`],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            importsOf(
+              FEATURES.filter((other) => other !== feature),
+              "A feature imports no other feature: move what both use into src/shared/ (or src/api/ for requests).",
+            ),
+            importsOf([SHELL], "A feature never imports the shell: the shell passes down what a feature needs."),
+          ],
+        },
+      ],
+    },
+  })),
+  {
+    files: BASE_LAYERS.map((base) => `src/${base}/**/*.{ts,tsx}`).concat("src/bridge.ts"),
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        { patterns: [importsOf([...FEATURES, SHELL], "A base layer imports no feature and no shell.")] },
+      ],
+    },
+  },
+];
 
 const hooksAsErrors = Object.fromEntries(
   Object.keys(reactHooks.configs.flat.recommended.rules).map((rule) => [rule, "error"]),
@@ -19,13 +66,6 @@ export default tseslint.config(
     languageOptions: { globals: globals.browser },
     rules: {
       ...hooksAsErrors,
-      // Switched off: the rule is written for code built with the React Compiler, which this interface is not.
-      // It flags the "latest value" ref (a ref written during render so callbacks and effects read the current
-      // prop) and a render reading a ref it set in the same render; both are correct without the compiler.
-      "react-hooks/refs": "off",
-      // Switched off: written for the React Compiler as well. It flags an effect that clears the shown answer
-      // before it starts a new load; rewriting those loads would change when players see the loading state.
-      "react-hooks/set-state-in-effect": "off",
       // A leading underscore marks a parameter or binding kept for its position or to leave it out of a rest.
       "@typescript-eslint/no-unused-vars": [
         "error",
@@ -33,6 +73,7 @@ export default tseslint.config(
       ],
     },
   },
+  ...importBoundaries,
   {
     files: ["**/*.test.{ts,tsx}", "tests/**"],
     rules: {

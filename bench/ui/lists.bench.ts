@@ -1,12 +1,18 @@
 // Long lists benchmark (not a test): main-thread busy time of the interface over 10 s of idle, with a
 // catalog of 1000 servers and a chat of 3000 messages from the stand-in Core API, against the same pages
-// with 20 entries. Runs are interleaved; the figures are medians of the rounds. Run: `npm run bench` in ui/.
+// with 20 entries; and the news, tickets, reports and partner lists with 10,000 entries each against 20:
+// the longest main-thread task from opening the page to the end of the idle window, and the idle busy
+// time. Runs are interleaved; the figures are medians of the rounds. Run: `npm run bench` in ui/.
 import type { Page } from "playwright-core";
 import { TOKEN_A, launchBrowser, signedInApp, Standin } from "../../ui/tests/e2e/support/harness";
 
-const ROUNDS = 3;
+// VESK_BENCH_ROUNDS sets the rounds, as for the native benchmarks.
+const ROUNDS = Number(process.env.VESK_BENCH_ROUNDS) || 3;
 const IDLE_MS = 10_000;
 const GOAL_PERCENT = 10;
+const GOAL_TASK_MS = 200;
+const LONG_LIST = 10_000;
+const SHORT_LIST = 20;
 
 const standin = new Standin();
 
@@ -106,6 +112,177 @@ async function chatRun(browser: Awaited<ReturnType<typeof launchBrowser>>, count
   }
 }
 
+function articles(count: number) {
+  const start = Date.parse("2026-12-01T08:00:00Z");
+  const kinds = ["News", "Changelog", "Announcement"];
+  return Array.from({ length: count }, (_, index) => ({
+    id: `bn-${index}`,
+    title: `Bench article ${index}`,
+    body: `Article ${index} of the benchmark. `.repeat(8),
+    kind: kinds[index % 3],
+    status: "Published",
+    publishedAt: new Date(start - index * 3_600_000).toISOString(),
+    featured: index % 17 === 0,
+    hasImage: false,
+    updatedAt: null,
+  }));
+}
+
+function tickets(count: number) {
+  const statuses = ["OPEN", "WAITING FOR PLAYER", "CLOSED"];
+  return Array.from({ length: count }, (_, index) => ({
+    id: `T-${100000 + index}`,
+    account: "acc-1",
+    subject: `Bench ticket ${index} about something that went wrong`,
+    category: "Technical support",
+    player: "Mira",
+    status: statuses[index % 3],
+    punishment: "",
+    messages: [{ author: "Mira", at: "2026-12-19 14:02", internal: false, text: `Ticket ${index}.` }],
+  }));
+}
+
+function reports(count: number) {
+  return Array.from({ length: count }, (_, index) => ({
+    id: `R-${100000 + index}`,
+    account: "acc-1",
+    target: `Player${index}`,
+    category: "Griefing",
+    status: index % 2 ? "RESOLVED" : "OPEN",
+    created: "2026-12-17 21:40",
+    description: `Report ${index} of the benchmark.`,
+    evidence: "",
+    result: "",
+  }));
+}
+
+function partnerServers(count: number) {
+  return Array.from({ length: count }, (_, index) => ({
+    slug: `bench-${index}`,
+    name: `Bench partner ${index}`,
+    shortDescription: "",
+    description: "",
+    category: "Survival",
+    keywords: [],
+    host: `mc${index}.bench.example`,
+    port: 25565,
+    kind: "vanilla",
+    minecraftVersion: "26.3",
+    loader: null,
+    loaderVersion: null,
+    logo: null,
+    artwork: null,
+    background: null,
+    links: {},
+    maintenance: false,
+    whitelist: false,
+    private: false,
+    language: "en",
+    languages: [],
+    supportedVersions: [],
+    ramMb: 4096,
+    requirements: "",
+    state: index % 2 ? "published" : "draft",
+    verifiedAt: null,
+    verificationToken: `bench-${index}`,
+    official: false,
+    ownerId: "acc-1",
+    ownerName: "Mira",
+    featured: false,
+  }));
+}
+
+function invitations(count: number) {
+  return Array.from({ length: count }, (_, index) => ({ slug: `invite-${index}`, name: `Invited server ${index}`, role: "editor" }));
+}
+
+// Long main-thread tasks as the page reports them (50 ms and longer), collected from its first script on.
+async function watchLongTasks(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    const tasks: [number, number][] = [];
+    (window as unknown as { benchLongTasks: [number, number][] }).benchLongTasks = tasks;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) tasks.push([entry.startTime, entry.duration]);
+    }).observe({ type: "longtask", buffered: true });
+  });
+}
+
+// The longest task that started at or after `since` (page time), 0 when none reached 50 ms.
+function longestTaskSince(page: Page, since: number): Promise<number> {
+  return page.evaluate(
+    (from) =>
+      Math.max(0, ...(window as unknown as { benchLongTasks: [number, number][] }).benchLongTasks.filter(([start]) => start >= from).map(([, duration]) => duration)),
+    since,
+  );
+}
+
+interface ListCase {
+  name: string;
+  world: (count: number) => Record<string, unknown>;
+  // The path and key that must serve `count` entries once the world is set.
+  served: [string, string];
+  // Opens the page from the signed-in home page.
+  open: (page: Page) => Promise<void>;
+  // The first entry of the list, shown once the list has loaded.
+  first: (page: Page) => ReturnType<Page["locator"]>;
+}
+
+const LIST_CASES: ListCase[] = [
+  {
+    name: "news",
+    world: (count) => ({ community: { news: articles(count) } }),
+    served: ["/api/v1/news", "articles"],
+    open: (page) => page.locator(".main-nav .nav", { hasText: "Updates" }).click(),
+    first: (page) => page.locator(".news-card").first(),
+  },
+  {
+    name: "tickets",
+    world: (count) => ({ community: { tickets: tickets(count) } }),
+    served: ["/api/v1/cases/tickets", "items"],
+    open: (page) => page.locator(".community-bar .subnav", { hasText: "Tickets" }).click(),
+    first: (page) => page.locator(".tk-item").first(),
+  },
+  {
+    name: "reports",
+    world: (count) => ({ community: { reports: reports(count) } }),
+    served: ["/api/v1/cases/reports", "items"],
+    open: (page) => page.locator(".community-bar .subnav", { hasText: "Reports" }).click(),
+    first: (page) => page.locator(".rp-item").first(),
+  },
+  {
+    name: "partner servers+invitations",
+    world: (count) => ({ wendrel: { partnerServers: partnerServers(count), invitations: { "acc-1": invitations(count) } } }),
+    served: ["/api/v1/wendrel/partner/servers", "servers"],
+    open: async (page) => {
+      await page.locator("button.account").click();
+      await page.getByRole("button", { name: "Partner Portal" }).click();
+    },
+    first: (page) => page.getByRole("button", { name: "Bench partner 0 · draft" }),
+  },
+];
+
+interface ListFigures {
+  longestTaskMs: number;
+  busyPercent: number;
+}
+
+async function listRun(browser: Awaited<ReturnType<typeof launchBrowser>>, list: ListCase, count: number): Promise<ListFigures> {
+  await standin.reset();
+  await standin.world(list.world(count));
+  if ((await served(...list.served)) !== count) throw new Error(`the ${list.name} world was not set`);
+  const app = await signedInApp(browser, { before: ({ page }) => watchLongTasks(page) });
+  try {
+    const since = await app.page.evaluate(() => performance.now());
+    await list.open(app.page);
+    await list.first(app.page).waitFor({ timeout: 120_000 });
+    await app.page.waitForTimeout(1_000);
+    const busy = await busyPercent(app.page);
+    return { longestTaskMs: await longestTaskSince(app.page, since), busyPercent: busy };
+  } finally {
+    await app.close();
+  }
+}
+
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 it(
@@ -132,4 +309,43 @@ it(
     console.log(lines.join("\n"));
   },
   10 * 60_000,
+);
+
+it(
+  "longest main-thread task and idle busy with 10,000 news, tickets, reports and partner entries",
+  async () => {
+    const browser = await launchBrowser();
+    const results = new Map<string, ListFigures[]>();
+    try {
+      for (let round = 0; round < ROUNDS; round += 1) {
+        for (const list of LIST_CASES) {
+          for (const count of [SHORT_LIST, LONG_LIST]) {
+            const name = `${list.name}, ${count}`;
+            results.set(name, [...(results.get(name) ?? []), await listRun(browser, list, count)]);
+          }
+        }
+      }
+    } finally {
+      await browser.close();
+    }
+    const lines = [
+      `longest main-thread task from opening the page (goal <= ${GOAL_TASK_MS} ms; 0 = none of 50 ms or more) and busy over ${IDLE_MS / 1000} s idle (goal <= ${GOAL_PERCENT} %), median of ${ROUNDS} interleaved rounds`,
+    ];
+    for (const list of LIST_CASES) {
+      for (const count of [SHORT_LIST, LONG_LIST]) {
+        const runs = results.get(`${list.name}, ${count}`) ?? [];
+        const task = median(runs.map((run) => run.longestTaskMs));
+        const busy = median(runs.map((run) => run.busyPercent));
+        const verdict = count === LONG_LIST ? (task <= GOAL_TASK_MS && busy <= GOAL_PERCENT ? "  met" : "  MISSED") : "";
+        lines.push(
+          `  ${`${list.name}, ${count}`.padEnd(36)} task ${task.toFixed(0).padStart(6)} ms   busy ${busy.toFixed(1).padStart(6)} %${verdict}   (runs: ${runs.map((run) => `${run.longestTaskMs.toFixed(0)} ms/${run.busyPercent.toFixed(1)} %`).join(", ")})`,
+        );
+      }
+      const long = results.get(`${list.name}, ${LONG_LIST}`) ?? [];
+      const short = results.get(`${list.name}, ${SHORT_LIST}`) ?? [];
+      lines.push(`  ratio busy ${list.name} ${LONG_LIST}/${SHORT_LIST}: ${(median(long.map((run) => run.busyPercent)) / Math.max(0.1, median(short.map((run) => run.busyPercent)))).toFixed(2)}`);
+    }
+    console.log(lines.join("\n"));
+  },
+  30 * 60_000,
 );

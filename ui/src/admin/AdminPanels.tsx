@@ -1,7 +1,7 @@
 import { memo } from "react";
 import { pathId } from "../api/request";
-import { VirtualRows } from "../shell/VirtualRows";
-import { ActionButton, type PortalFrame } from "../partner/portalFrame";
+import { VirtualRows } from "../shared/VirtualRows";
+import { ActionButton, type PortalFrame } from "../shared/portalFrame";
 import { SERVER_ACTIONS, auditTime, manifestText, ownerBody, type AdminOverview } from "./adminTypes";
 
 export interface AdminPanelsProps {

@@ -1,12 +1,14 @@
+// Platform administration: the platform's registry, release review, reports and audit history.
 import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useState } from "react";
 import { useAccount, useToken } from "../auth/contexts";
 import { errorText } from "../api/request";
 import { parseAnswer } from "../api/schema";
-import { catalogRequestWithin } from "../catalog/catalogRequest";
-import { ActionButton, NoticeLine, usePortalFrame } from "../partner/portalFrame";
+import { catalogRequestWithin } from "../api/catalogRequest";
+import { ActionButton, NoticeLine, usePortalFrame } from "../shared/portalFrame";
 import { AdminPanels } from "./AdminPanels";
 import { adminOverviewSchema } from "./adminTypes";
+import "./admin.css";
 
 async function loadOverview(token: string, signal: AbortSignal) {
   return parseAnswer(adminOverviewSchema, (await catalogRequestWithin(token, "/admin", signal)) ?? {});

@@ -1,9 +1,8 @@
 // The platform overview as GET /wendrel/admin answers it, checked field by field: a list entry that is not
 // a valid record is dropped, a list that is not a list is a failed load.
 import { dateFormat } from "../api/formats";
-import { parseDate } from "../api/dates";
+import { LOCAL_DATE_TIME, parseDate } from "../shared/dates";
 import { count, field, fieldOr, id, listOf, nullableField, record, text, v } from "../api/schema";
-import { LOCAL_DATE_TIME } from "../player/dates";
 
 const adminServerSchema = record({
   slug: v.pipe(v.string(), v.nonEmpty()),

@@ -13,6 +13,7 @@ import {
   saveStoredSession,
 } from "./authApi";
 import { DeviceCodeSignIn } from "./DeviceCodeSignIn";
+import { useLatest } from "../shared/useLatest";
 
 type Phase = "loading" | "retry" | "done";
 type Notice = "storage" | "logout" | "server" | null;
@@ -31,8 +32,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const [notice, setNotice] = useState<Notice>(null);
   const [busy, setBusy] = useState(false);
   const mounted = useRef(true);
-  const sessionRef = useRef<Session | null>(null);
-  sessionRef.current = session;
+  const sessionRef = useLatest(session);
   const busyRef = useRef(false);
 
   useEffect(() => {
@@ -97,7 +97,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         .catch(() => undefined);
     }, HEARTBEAT_MS);
     return () => clearInterval(timer);
-  }, [token]);
+  }, [token, sessionRef]);
 
   const signedIn = useCallback(
     async (newToken: string) => {
@@ -141,14 +141,14 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       setSession((s) => (s?.token === current.token ? null : s));
     }
     setBusy(false);
-  }, []);
+  }, [sessionRef]);
 
   const account = useMemo<Account | null>(
     () => (session ? { ...session.profile, logout, busy } : null),
     [session, logout, busy],
   );
 
-  if (session && account) {
+  if (session) {
     return (
       <TokenContext.Provider value={session.token}>
         <AccountContext.Provider value={account}>

@@ -5,6 +5,7 @@ import { useTranslation } from "../i18n";
 import { SIGN_IN_FAILED, deviceCodeRequest } from "./authApi";
 import { acceptChallenge, hasExpired, nextPollWait, pollWait, type DeviceCodeChallenge } from "./challenge";
 import { MicrosoftLogo } from "./MicrosoftLogo";
+import { useLatest } from "../shared/useLatest";
 
 export interface DeviceCodeSignInProps {
   signedIn: (token: string) => Promise<void>;
@@ -20,8 +21,7 @@ export function DeviceCodeSignIn({ signedIn }: DeviceCodeSignInProps) {
   const startInFlight = useRef(false);
   const mounted = useRef(true);
   // The sign-in completes with the callback given last.
-  const signedInRef = useRef(signedIn);
-  signedInRef.current = signedIn;
+  const signedInRef = useLatest(signedIn);
 
   useEffect(() => {
     mounted.current = true;
@@ -92,7 +92,7 @@ export function DeviceCodeSignIn({ signedIn }: DeviceCodeSignInProps) {
       controller.abort();
     };
     // `language` and `signedIn` are listed so that a redraw restarts the schedule.
-  }, [challenge, language, signedIn, t]);
+  }, [challenge, language, signedIn, signedInRef, t]);
 
   const cancel = () => {
     const ticket = challenge?.ticket;

@@ -1,12 +1,12 @@
 // The player's reports of other players: the list with search and status filter, the chosen report
 // with the moderators' public outcome, and the report form with an optional screenshot.
+import "./cases.css";
 import "./Reports.css";
 import { useContext, useState, type ChangeEvent } from "react";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
-import type { PageModuleProps } from "../shell/features";
+import type { PageModuleProps } from "../shared/pageModule";
 import {
-  ALL_STATUSES,
   REPORT_CATEGORIES,
   REPORT_STATUSES,
   caseStatusLabel,
@@ -16,6 +16,7 @@ import {
   reportRequest,
   toReport,
 } from "./cases";
+import { CaseList } from "./CaseList";
 import { useCases } from "./useCases";
 
 const DEFAULT_CATEGORY = REPORT_CATEGORIES[0];
@@ -31,11 +32,8 @@ export function Reports() {
   const [description, setDescription] = useState("");
   const [screenshot, setScreenshot] = useState("");
   const [reading, setReading] = useState(false);
-  const [filter, setFilter] = useState(ALL_STATUSES);
-  const [search, setSearch] = useState("");
 
   const report = chosen === null ? undefined : items.find((item) => item.id === chosen);
-  const shown = filterReports(items, filter, search);
 
   const reportPlayer = () => {
     setCreate(true);
@@ -93,37 +91,20 @@ export function Reports() {
       </header>
       {error ? <p role="alert">{error}</p> : null}
       <div className="rp-layout">
-        <aside className="rp-list">
-          <input
-            type="search"
-            value={search}
-            placeholder={t("Search reports")}
-            aria-label={t("Search reports")}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-          <select value={filter} aria-label={t("All statuses")} onChange={(event) => setFilter(event.target.value)}>
-            <option value={ALL_STATUSES}>{t("All statuses")}</option>
-            {REPORT_STATUSES.map((code) => (
-              <option key={code} value={code}>
-                {t(caseStatusLabel(code))}
-              </option>
-            ))}
-          </select>
-          {shown.map((item) => (
-            <button
-              key={item.id}
-              type="button"
-              className={`rp-item${item.id === chosen ? " chosen" : ""}`}
-              onClick={() => choose(item.id)}
-            >
-              <small>{item.id}</small>
-              <strong>
-                {item.target} · {t(caseStatusLabel(item.category))}
-              </strong>
-              <small>{t(caseStatusLabel(item.status))}</small>
-            </button>
-          ))}
-        </aside>
+        <CaseList
+          prefix="rp"
+          searchLabel="Search reports"
+          statuses={REPORT_STATUSES}
+          cases={items}
+          select={filterReports}
+          chosen={chosen}
+          onChoose={choose}
+          title={(item) => (
+            <>
+              {item.target} · {t(caseStatusLabel(item.category))}
+            </>
+          )}
+        />
         <article className="rp-detail">
           {create ? (
             <>

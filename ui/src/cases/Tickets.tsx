@@ -1,12 +1,12 @@
 // The player's support tickets: the list with search and status filter, the chosen ticket's
 // conversation with a reply composer, and the creation form (also used for punishment appeals).
+import "./cases.css";
 import "./Tickets.css";
 import { useContext, useState, type ChangeEvent } from "react";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
-import type { PageModuleProps } from "../shell/features";
+import type { PageModuleProps } from "../shared/pageModule";
 import {
-  ALL_STATUSES,
   APPEAL_CATEGORY,
   TICKET_CATEGORIES,
   TICKET_STATUSES,
@@ -18,6 +18,7 @@ import {
   ticketRequest,
   toTicket,
 } from "./cases";
+import { CaseList } from "./CaseList";
 import { useCases } from "./useCases";
 
 interface Attachment {
@@ -36,11 +37,8 @@ export function Tickets({ punishment = "", initialAppeal = false }: { punishment
   const [punishmentField, setPunishmentField] = useState(punishment);
   const [message, setMessage] = useState("");
   const [attachment, setAttachment] = useState<Attachment | null>(null);
-  const [filter, setFilter] = useState(ALL_STATUSES);
-  const [search, setSearch] = useState("");
 
   const ticket = chosen === null ? undefined : items.find((item) => item.id === chosen);
-  const shown = filterTickets(items, filter, search);
 
   const newTicket = () => {
     setCreate(true);
@@ -108,36 +106,17 @@ export function Tickets({ punishment = "", initialAppeal = false }: { punishment
       </header>
       {error ? <p role="alert">{error}</p> : null}
       <div className="tk-layout">
-        <aside className="tk-list">
-          <input
-            type="search"
-            value={search}
-            placeholder={t("Search tickets")}
-            aria-label={t("Search tickets")}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-          <select value={filter} aria-label={t("All statuses")} onChange={(event) => setFilter(event.target.value)}>
-            <option value={ALL_STATUSES}>{t("All statuses")}</option>
-            {TICKET_STATUSES.map((code) => (
-              <option key={code} value={code}>
-                {t(caseStatusLabel(code))}
-              </option>
-            ))}
-          </select>
-          {items.length === 0 ? <p>{t("No tickets yet")}</p> : null}
-          {shown.map((item) => (
-            <button
-              key={item.id}
-              type="button"
-              className={`tk-item${item.id === chosen ? " chosen" : ""}`}
-              onClick={() => choose(item.id)}
-            >
-              <small>{item.id}</small>
-              <strong>{item.subject}</strong>
-              <small>{t(caseStatusLabel(item.status))}</small>
-            </button>
-          ))}
-        </aside>
+        <CaseList
+          prefix="tk"
+          searchLabel="Search tickets"
+          emptyText="No tickets yet"
+          statuses={TICKET_STATUSES}
+          cases={items}
+          select={filterTickets}
+          chosen={chosen}
+          onChoose={choose}
+          title={(item) => item.subject}
+        />
         <article className="tk-detail">
           {create ? (
             <>

@@ -3,9 +3,9 @@ import { memo } from "react";
 import { useToken } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import { errorText, pathId } from "../api/request";
-import { formatDateTime } from "../api/dates";
+import { formatDateTime } from "../shared/dates";
 import { parseAnswer } from "../api/schema";
-import { catalogRequestWithin } from "./catalogRequest";
+import { catalogRequestWithin } from "../api/catalogRequest";
 import { announcementsAnswerSchema } from "./catalogSchema";
 import type { CatalogServer } from "./types";
 

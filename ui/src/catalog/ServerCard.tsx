@@ -2,7 +2,7 @@ import { Flag, Heart, Star } from "lucide-react";
 import { memo } from "react";
 import { numberFormat } from "../api/formats";
 import { useTranslation } from "../i18n";
-import { cssUrl } from "../shell/parts";
+import { cssUrl } from "../shared/cssUrl";
 import { serverImage } from "./serverImage";
 import { ServerStatusBadge } from "./ServerStatusBadge";
 import type { CatalogServer } from "./types";

@@ -3,7 +3,7 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useToken } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import { errorText, pathId } from "../api/request";
-import { catalogRequestWithin } from "./catalogRequest";
+import { catalogRequestWithin } from "../api/catalogRequest";
 import { rankServers } from "./ranking";
 import { ReportForm } from "./ReportForm";
 import { ServerCard } from "./ServerCard";

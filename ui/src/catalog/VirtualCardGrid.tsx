@@ -1,8 +1,8 @@
 // The catalog grid for long lists: only the rows near the visible part of the home page exist in the
 // page. Columns follow the same rule as the plain grid (cards at least 230 px wide, 13 px apart).
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { Fragment, useRef, useState, type ReactNode } from "react";
-import { useScrollPlacement } from "../shell/VirtualRows";
+import { Fragment, useState, type ReactNode } from "react";
+import { useScrollPlacement } from "../shared/VirtualRows";
 
 const MIN_CARD_WIDTH = 230;
 const GAP = 13;
@@ -13,9 +13,8 @@ export function columnCount(width: number): number {
 }
 
 export function VirtualCardGrid<T>({ items, itemKey, renderItem }: { items: T[]; itemKey: (item: T) => string; renderItem: (item: T) => ReactNode }) {
-  const container = useRef<HTMLDivElement>(null);
   const [columns, setColumns] = useState(1);
-  const { scroller, margin } = useScrollPlacement(container, (width) => setColumns(columnCount(width)));
+  const { ref, scroller, margin } = useScrollPlacement((width) => setColumns(columnCount(width)));
 
   const rows = Math.ceil(items.length / columns);
   // The virtualizer's functions change with every measure; this component is not memoised by a compiler.
@@ -29,7 +28,7 @@ export function VirtualCardGrid<T>({ items, itemKey, renderItem }: { items: T[];
   });
 
   return (
-    <div ref={container} className="wd-grid-virtual" style={{ position: "relative", height: virtualizer.getTotalSize() }}>
+    <div ref={ref} className="wd-grid-virtual" style={{ position: "relative", height: virtualizer.getTotalSize() }}>
       {virtualizer.getVirtualItems().map((row) => {
         const start = row.index * columns;
         return (

@@ -5,12 +5,13 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useToken } from "../auth/contexts";
 import { errorText, pathId } from "../api/request";
 import { readAnswer, parseAnswer } from "../api/schema";
-import { CatalogRequestError, catalogRequestWithin } from "./catalogRequest";
+import { CatalogRequestError, catalogRequestWithin } from "../api/catalogRequest";
 import { catalogAnswerSchema, voteAnswerSchema, type CatalogServer } from "./catalogSchema";
 import { pushRecent, resolveSelected, toggleFavorite } from "./lists";
 import { FAVORITES_KEY, RECENT_KEY, SELECTED_KEY, readSlugList, readText, writeSlugList, writeText } from "./storage";
 import type { CatalogState } from "./types";
 import { clockOffset, secondsUntilVote } from "./voteClock";
+import { useLatest } from "../shared/useLatest";
 
 export const CATALOG_REFRESH_MS = 15_000;
 export { CLOCK_TICK_MS } from "./voteClock";
@@ -45,9 +46,9 @@ export function useCatalog(): CatalogState {
   });
 
   // Loading is true until the first load ends, and stays false after.
-  const loadedOnce = useRef(false);
-  if (query.isFetched) loadedOnce.current = true;
-  const loading = !loadedOnce.current;
+  const [loadedOnce, setLoadedOnce] = useState(false);
+  if (query.isFetched && !loadedOnce) setLoadedOnce(true);
+  const loading = !loadedOnce && !query.isFetched;
 
   const pendingSet = useRef(new Set<string>());
   // Ends the votes of this token's lifetime when the token changes or the shell goes away.
@@ -60,8 +61,7 @@ export function useCatalog(): CatalogState {
 
   const data = query.data;
   const offset = data?.offset ?? 0;
-  const offsetRef = useRef(offset);
-  offsetRef.current = offset;
+  const offsetRef = useLatest(offset);
 
   const { refetch } = query;
   const refresh = useCallback(() => {
@@ -144,7 +144,7 @@ export function useCatalog(): CatalogState {
           setPending([...pendingSet.current]);
         });
     },
-    [applyVoteAnswer, token],
+    [applyVoteAnswer, token, offsetRef],
   );
 
   const servers = useMemo(() => data?.servers ?? [], [data]);

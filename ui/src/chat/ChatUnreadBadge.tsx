@@ -2,7 +2,7 @@
 // the Core API that the player is looking at it. A poll of the query layer: a tick is skipped while the
 // one before it is still open, and the requests end with the button.
 import { useQuery } from "@tanstack/react-query";
-import { useContext, useEffect, useState } from "react";
+import { useContext, useState } from "react";
 import { TokenContext } from "../auth/contexts";
 import { markChatRead, readUnread } from "./chatApi";
 import { BADGE_POLL_MS, badgeText } from "./chatLogic";
@@ -22,9 +22,7 @@ export function ChatUnreadBadge({ active }: { active: boolean }) {
   // A summary without a number keeps the count shown. Only the number is read from the query, so an
   // unchanged answer every 2 s draws nothing.
   const { data } = query;
-  useEffect(() => {
-    if (typeof data === "number") setCount(data);
-  }, [data]);
+  if (typeof data === "number" && data !== count) setCount(data);
 
   const text = badgeText(count, active);
   return text === null ? null : <span className="chat-unread-badge">{text}</span>;

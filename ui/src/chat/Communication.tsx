@@ -21,7 +21,7 @@ import { TokenContext } from "../auth/contexts";
 import { pushChannelUrl } from "../config/endpoints";
 import { useTranslation } from "../i18n";
 import { numberFormat } from "../api/formats";
-import type { PageModuleProps } from "../shell/features";
+import type { PageModuleProps } from "../shared/pageModule";
 import { readChannel, sendChatMessage, sendHeart, type ChatMessage } from "./chatApi";
 import {
   CHANNEL_POLL_MS,
@@ -44,6 +44,7 @@ import {
 } from "./chatLogic";
 import { PushChannel } from "./pushChannel";
 import { useChatAvatars } from "./useChatAvatars";
+import { useLatest } from "../shared/useLatest";
 
 type Connection = "loading" | "live" | "offline";
 
@@ -238,15 +239,14 @@ export function Communication() {
   };
 
   // The rows get one stable set of actions that always calls this render's handlers.
-  const latestActions = useRef({ goTo: goToMessage, reply: startReply, heart });
-  latestActions.current = { goTo: goToMessage, reply: startReply, heart };
+  const latestActions = useLatest({ goTo: goToMessage, reply: startReply, heart });
   const rowActions = useMemo<RowActions>(
     () => ({
       goTo: (id) => latestActions.current.goTo(id),
       reply: (message) => latestActions.current.reply(message),
       heart: (message) => void latestActions.current.heart(message),
     }),
-    [],
+    [latestActions],
   );
 
   const cancelReply = () => {

@@ -1,6 +1,6 @@
 // The chat's decisions that do not need the page: the badge text, day separators, heart display,
 // avatar letters, send rules and the failure texts.
-import { parseDate } from "../api/dates";
+import { parseDate } from "../shared/dates";
 import type { ChatMessage } from "./chatApi";
 
 export const MAX_MESSAGE_LENGTH = 500;

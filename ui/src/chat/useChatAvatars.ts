@@ -1,11 +1,12 @@
 // The chat's avatar pictures: fetched once per change of the set of avatar ids, four at a time, as
 // object addresses that are all released when the set changes or the page closes.
 import { useEffect, useMemo, useState } from "react";
-import { fetchAvatar } from "../player/avatar";
+import { fetchAvatar } from "../shared/avatar";
 import type { ChatMessage } from "./chatApi";
 import { avatarIds } from "./chatLogic";
 
 export const AVATAR_LOADERS = 4;
+const NO_PICTURES: Record<string, string> = {};
 
 // Runs `worker` over `items` with at most `limit` at once; the workers share one index, so no item is
 // taken twice.
@@ -23,10 +24,10 @@ export async function runShared<T>(items: readonly T[], limit: number, worker: (
 export function useChatAvatars(token: string, messages: readonly ChatMessage[]): Record<string, string> {
   const ids = useMemo(() => avatarIds(messages), [messages]);
   const key = ids.join(",");
-  const [pictures, setPictures] = useState<Record<string, string>>({});
+  // The pictures with the set of ids and the token they were fetched for; those of another set are not shown.
+  const [fetched, setFetched] = useState<{ key: string; token: string; pictures: Record<string, string> }>({ key: "", token: "", pictures: {} });
 
   useEffect(() => {
-    setPictures({});
     if (ids.length === 0) return;
     const controller = new AbortController();
     const made: string[] = [];
@@ -39,15 +40,21 @@ export function useChatAvatars(token: string, messages: readonly ChatMessage[]):
         return;
       }
       made.push(address);
-      setPictures((current) => ({ ...current, [id]: address }));
+      setFetched((current) =>
+        current.key === key && current.token === token
+          ? { key, token, pictures: { ...current.pictures, [id]: address } }
+          : { key, token, pictures: { [id]: address } },
+      );
     });
     return () => {
       controller.abort();
       for (const address of made) URL.revokeObjectURL(address);
+      // The released addresses leave the shown set too, so the next run never shows one of them.
+      setFetched((current) => (current.key === key && current.token === token ? { key, token, pictures: {} } : current));
     };
     // `ids` changes exactly when `key` does.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key, token]);
 
-  return pictures;
+  return fetched.key === key && fetched.token === token ? fetched.pictures : NO_PICTURES;
 }

@@ -1,5 +1,5 @@
 import { Check, ChevronDown } from "lucide-react";
-import { useEffect, useRef, useState, type FocusEvent, type KeyboardEvent, type MouseEvent, type SyntheticEvent } from "react";
+import { useRef, useState, type FocusEvent, type KeyboardEvent, type MouseEvent, type SyntheticEvent } from "react";
 import { languages, type LanguageCode } from "./languages";
 import { LanguageLabel } from "./LanguageLabel";
 import { useTranslation } from "./useTranslation";
@@ -17,9 +17,8 @@ export function LanguagePicker({ value, disabled, onChange }: LanguagePickerProp
   const [open, setOpen] = useState(false);
   const summaryRef = useRef<HTMLElement>(null);
 
-  useEffect(() => {
-    if (disabled) setOpen(false);
-  }, [disabled]);
+  // A picker that becomes disabled closes.
+  if (disabled && open) setOpen(false);
 
   const closeAndFocusSummary = () => {
     setOpen(false);

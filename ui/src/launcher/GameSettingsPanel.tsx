@@ -1,9 +1,8 @@
 // "Game settings" on the Settings page: the runtime folder's state, the memory setting, the folder
 // actions and the diagnostics (launch check, Java process test, game session test).
-import { useEffect, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "../i18n";
-import { dateFormat } from "../api/formats";
-import { LOCAL_DATE_TIME } from "../player/dates";
+import { localDateTime } from "../shared/dates";
 import { PROFILE_LABEL, RAM_MAX_MB, RAM_MIN_MB, RAM_STEP_MB } from "./constants";
 import { InstallProgressView } from "./InstallProgressView";
 import { validRam } from "./logic";
@@ -20,24 +19,18 @@ function Row({ label, value }: { label: string; value: ReactNode }) {
 
 const GIB = 1_073_741_824;
 
-function localTime(ms: number | null, language: string): string {
-  if (ms === null || !Number.isFinite(ms)) return "—";
-  try {
-    return dateFormat(language, LOCAL_DATE_TIME).format(new Date(ms));
-  } catch {
-    return new Date(ms).toISOString();
-  }
-}
 
 export function GameSettingsPanel({ runtime }: { runtime: Runtime }) {
   const { t, label, language } = useTranslation();
   const status = runtime.status;
-  const [ramText, setRamText] = useState("4096");
+  const [ramText, setRamText] = useState(() => (status ? String(status.ramMb) : "4096"));
 
   // Every new status puts its stored value back into the field.
-  useEffect(() => {
+  const [statusShown, setStatusShown] = useState(status);
+  if (status !== statusShown) {
+    setStatusShown(status);
     if (status) setRamText(String(status.ramMb));
-  }, [status]);
+  }
 
   const ram = validRam(ramText);
   const java = status?.java ?? null;
@@ -220,8 +213,8 @@ function SessionBlock({ session, language }: { session: GameSession; language: s
     <div className="runtime-result" role="status">
       <h4>{heading}</h4>
       <Row label="PID" value={session.pid ?? "—"} />
-      <Row label={label("Started", "Začátek")} value={localTime(session.startedAtMs, language)} />
-      <Row label={label("Ended", "Konec")} value={localTime(session.endedAtMs, language)} />
+      <Row label={label("Started", "Začátek")} value={localDateTime(session.startedAtMs, language)} />
+      <Row label={label("Ended", "Konec")} value={localDateTime(session.endedAtMs, language)} />
       <Row label={label("Elapsed time", "Doba běhu")} value={`${(session.durationMs / 1000).toFixed(1)} s`} />
       <Row label={label("Exit code", "Návratový kód")} value={session.exitCode ?? "—"} />
       <Row label="RAM" value={`${session.ramMb ?? "—"} MiB`} />

@@ -20,6 +20,7 @@ import type {
   RuntimeStatus,
   ServerDocument,
 } from "./types";
+import { useLatest } from "../shared/useLatest";
 
 const UNAVAILABLE_SERVER: ServerDocument = Object.freeze({ state: "unavailable" });
 
@@ -60,8 +61,7 @@ export function useRuntime(): Runtime {
   const busy = working || sessionActive || sessionBusy;
 
   // What `play` sends is the state of the render the click came from.
-  const current = useRef({ token, installedProfile, managedCindral });
-  current.current = { token, installedProfile, managedCindral };
+  const current = useLatest({ token, installedProfile, managedCindral });
 
   useEffect(() => {
     alive.current = true;
@@ -300,7 +300,7 @@ export function useRuntime(): Runtime {
       });
       return started;
     },
-    [guarded, live, fail, takeSession],
+    [guarded, live, fail, takeSession, current],
   );
 
   return {

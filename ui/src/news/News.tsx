@@ -3,11 +3,12 @@
 import "./News.css";
 import { useQuery } from "@tanstack/react-query";
 import { useCallback, useContext, useEffect, useMemo, useState } from "react";
-import { formatDateTime } from "../api/dates";
+import { formatDateTime } from "../shared/dates";
 import { useFailureText } from "../api/useFailureText";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
-import type { PageModuleProps } from "../shell/features";
+import type { PageModuleProps } from "../shared/pageModule";
+import { VirtualRows } from "../shared/VirtualRows";
 import { loadArticleImage, loadArticles, type Article } from "./newsApi";
 import { ALL, KINDS, NEWS_POLL_MS, cardDate, excerpt, filterArticles, kindLabel, latestArticle } from "./newsLogic";
 
@@ -68,7 +69,12 @@ export function News({ compact = false }: { compact?: boolean }) {
   const [search, setSearch] = useState("");
   const [kind, setKind] = useState<string>(ALL);
 
-  useEffect(() => setExpanded(null), [token]);
+  // Another account starts with every article folded.
+  const [expandedFor, setExpandedFor] = useState(token);
+  if (token !== expandedFor) {
+    setExpandedFor(token);
+    setExpanded(null);
+  }
 
   const emptyText = loaded ? t("No updates published yet.") : t("Loading…");
 
@@ -124,27 +130,33 @@ export function News({ compact = false }: { compact?: boolean }) {
         </button>
       </div>
       {shown.length === 0 ? <p>{emptyText}</p> : null}
-      {shown.map((article) => {
-        const open = expanded === article.id;
-        const date = cardDate(article);
-        return (
-          <article key={article.id} className="news-card">
-            <small>
-              {kindLabel(article.kind, t)}
-              {article.featured ? " · ★" : ""}
-              {date ? ` · ${formatDateTime(date, language, DATE_AND_TIME)}` : ""}
-            </small>
-            <h2>{article.title}</h2>
-            <p>{open ? article.body : excerpt(article.body)}</p>
-            {open ? <NewsImage article={article} token={token} /> : null}
-            <div className="news-tools">
-              <button type="button" onClick={() => setExpanded(open ? null : article.id)}>
-                {open ? t("Close") : t("Read more")}
-              </button>
-            </div>
-          </article>
-        );
-      })}
+      <VirtualRows
+        items={shown}
+        itemKey={(article) => article.id}
+        estimatedHeight={170}
+        gap={14}
+        renderItem={(article) => {
+          const open = expanded === article.id;
+          const date = cardDate(article);
+          return (
+            <article className="news-card">
+              <small>
+                {kindLabel(article.kind, t)}
+                {article.featured ? " · ★" : ""}
+                {date ? ` · ${formatDateTime(date, language, DATE_AND_TIME)}` : ""}
+              </small>
+              <h2>{article.title}</h2>
+              <p>{open ? article.body : excerpt(article.body)}</p>
+              {open ? <NewsImage article={article} token={token} /> : null}
+              <div className="news-tools">
+                <button type="button" onClick={() => setExpanded(open ? null : article.id)}>
+                  {open ? t("Close") : t("Read more")}
+                </button>
+              </div>
+            </article>
+          );
+        }}
+      />
     </section>
   );
 }

@@ -1,5 +1,5 @@
 // The news views' choices: the latest article, the collapsed excerpt, the filter and the card's date.
-import { parseDate } from "../api/dates";
+import { parseDate } from "../shared/dates";
 import type { Article } from "./newsApi";
 
 export const EXCERPT_LENGTH = 160;

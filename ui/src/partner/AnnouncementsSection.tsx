@@ -1,5 +1,5 @@
 import type { FormEvent } from "react";
-import type { PortalFrame } from "./portalFrame";
+import type { PortalFrame } from "../shared/portalFrame";
 import type { SectionDrafts } from "./sectionDrafts";
 
 export function AnnouncementsSection({ base, drafts, frame }: { base: string; drafts: SectionDrafts; frame: PortalFrame }) {

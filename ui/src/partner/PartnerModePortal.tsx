@@ -1,18 +1,31 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useToken } from "../auth/contexts";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
 import { parseAnswer } from "../api/schema";
 import { partnerListSchema, releasesAnswerSchema, statisticsSchema, teamAnswerSchema, type Invitation } from "./partnerSchema";
-import { ActionButton, NoticeLine, usePortalFrame } from "./portalFrame";
+import { ActionButton, NoticeLine, usePortalFrame } from "../shared/portalFrame";
 import type { PartnerRelease } from "./ReleasesSection";
 import { RegistrationForm } from "./RegistrationForm";
 import { useSectionDrafts } from "./sectionDrafts";
+import { useLatest } from "../shared/useLatest";
+import { VirtualRows } from "../shared/VirtualRows";
+import "./partner.css";
 import { formFromServer, newServerForm, type PortalSection, type ServerForm } from "./serverForm";
 import { ServerView, type PartnerServer } from "./ServerView";
 import type { ServerStatistics } from "./StatisticsPanel";
 import type { TeamMember } from "./TeamSection";
 
+
+interface ServerDetails {
+  slug: string;
+  token: string;
+  statistics: ServerStatistics | null;
+  releases: PartnerRelease[];
+  members: TeamMember[];
+}
+
+const NO_DETAILS: ServerDetails = { slug: "", token: "", statistics: null, releases: [], members: [] };
 
 export interface PartnerModePortalProps {
   back: () => void;
@@ -31,13 +44,11 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
   const [step, setStep] = useState(0);
   const [section, setSection] = useState<PortalSection>("Overview");
   const [formGeneration, setFormGeneration] = useState(0);
-  const [statistics, setStatistics] = useState<ServerStatistics | null>(null);
-  const [releases, setReleases] = useState<PartnerRelease[]>([]);
-  const [members, setMembers] = useState<TeamMember[]>([]);
+  // The open server's statistics, releases and team, with the server and token they were loaded for.
+  const [details, setDetails] = useState<ServerDetails>(NO_DETAILS);
   const [pendingImages, setPendingImages] = useState(0);
   const drafts = useSectionDrafts();
-  const selectedRef = useRef(selectedSlug);
-  selectedRef.current = selectedSlug;
+  const selectedRef = useLatest(selectedSlug);
 
   const loadRef = useRef<() => Promise<void>>(async () => undefined);
   const detailsRef = useRef<(slug: string) => Promise<void>>(async () => undefined);
@@ -50,12 +61,15 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
   });
   const { portalRequest, busy } = frame;
 
-  const loadPortal = useCallback(async () => {
-    const answer = parseAnswer(partnerListSchema, (await portalRequest("/partner/servers")) ?? {});
-    setServers(answer.servers);
-    setInvitations(answer.invitations);
-  }, [portalRequest]);
-  loadRef.current = loadPortal;
+  const loadPortal = useCallback(
+    () =>
+      portalRequest("/partner/servers").then((answer) => {
+        const list = parseAnswer(partnerListSchema, answer ?? {});
+        setServers(list.servers);
+        setInvitations(list.invitations);
+      }),
+    [portalRequest],
+  );
 
   // All three answers or nothing; an answer for a server that is no longer open is dropped.
   const loadServerDetails = useCallback(
@@ -68,13 +82,14 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
         portalRequest(`${base}/team`).then((answer) => parseAnswer(teamAnswerSchema, answer ?? {})),
       ]);
       if (selectedRef.current !== slug) return;
-      setStatistics(stats);
-      setReleases(releaseAnswer.releases);
-      setMembers(teamAnswer.members);
+      setDetails({ slug, token, statistics: stats, releases: releaseAnswer.releases, members: teamAnswer.members });
     },
-    [portalRequest],
+    [portalRequest, selectedRef, token],
   );
-  detailsRef.current = loadServerDetails;
+  useLayoutEffect(() => {
+    loadRef.current = loadPortal;
+    detailsRef.current = loadServerDetails;
+  });
 
   const { failed } = frame;
   useEffect(() => {
@@ -83,13 +98,10 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
 
   useEffect(() => {
     if (!selectedSlug) return;
-    setStatistics(null);
-    setReleases([]);
-    setMembers([]);
     loadServerDetails(selectedSlug).catch((failure: unknown) => {
       if (selectedRef.current === selectedSlug) failed(failure);
     });
-  }, [selectedSlug, token, loadServerDetails, failed]);
+  }, [selectedSlug, token, loadServerDetails, failed, selectedRef]);
 
   const onPending = useCallback((change: 1 | -1) => setPendingImages((count) => Math.max(0, count + change)), []);
 
@@ -124,6 +136,8 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
     setFormGeneration((count) => count + 1);
   };
 
+  // Details of another server or token are not shown while this one's load.
+  const shown = details.slug === selectedSlug && details.token === token ? details : NO_DETAILS;
   const open = !registering ? servers.find((server) => server.slug === selectedSlug) : undefined;
 
   return (
@@ -140,29 +154,41 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
           <ActionButton label="Register server" primary busy={busy} onClick={startOver} />
         </div>
         <div className="wd-portal-row">
-          {servers.map((server) => (
-            <button key={server.slug} type="button" className="secondary-button" onClick={() => openServer(server)}>
-              {server.name} · {server.state}
-            </button>
-          ))}
+          <VirtualRows
+            items={servers}
+            itemKey={(server) => server.slug}
+            estimatedHeight={36}
+            gap={10}
+            renderItem={(server) => (
+              <button type="button" className="secondary-button" onClick={() => openServer(server)}>
+                {server.name} · {server.state}
+              </button>
+            )}
+          />
         </div>
-        {invitations.map((invitation) => (
-          <div className="wd-portal-row" key={invitation.slug}>
-            <span>
-              {invitation.name} · {invitation.role}
-            </span>
-            {(["accept", "decline"] as const).map((action) => (
-              <ActionButton
-                key={action}
-                label={action === "accept" ? "Accept" : "Decline"}
-                busy={busy}
-                onClick={() =>
-                  void frame.runPortalAction(() => portalRequest(`/partner/invitations/${pathId(invitation.slug)}`, "POST", { action }))
-                }
-              />
-            ))}
-          </div>
-        ))}
+        <VirtualRows
+          items={invitations}
+          itemKey={(invitation) => invitation.slug}
+          estimatedHeight={36}
+          gap={14}
+          renderItem={(invitation) => (
+            <div className="wd-portal-row">
+              <span>
+                {invitation.name} · {invitation.role}
+              </span>
+              {(["accept", "decline"] as const).map((action) => (
+                <ActionButton
+                  key={action}
+                  label={action === "accept" ? "Accept" : "Decline"}
+                  busy={busy}
+                  onClick={() =>
+                    void frame.runPortalAction(() => portalRequest(`/partner/invitations/${pathId(invitation.slug)}`, "POST", { action }))
+                  }
+                />
+              ))}
+            </div>
+          )}
+        />
       </section>
       {registering ? (
         <RegistrationForm
@@ -186,9 +212,9 @@ export function PartnerModePortal({ back, startRegistration }: PartnerModePortal
           onSection={(name) => chooseSection(name, open)}
           form={form}
           setForm={setForm}
-          statistics={statistics}
-          releases={releases}
-          members={members}
+          statistics={shown.statistics}
+          releases={shown.releases}
+          members={shown.members}
           drafts={drafts}
           frame={frame}
           pendingImages={pendingImages}

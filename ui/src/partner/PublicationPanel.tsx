@@ -1,5 +1,5 @@
 import { useTranslation } from "../i18n";
-import { ActionButton } from "./portalFrame";
+import { ActionButton } from "../shared/portalFrame";
 import type { ServerForm } from "./serverForm";
 
 export function PublicationPanel({ server, busy, onPublish }: { server: ServerForm; busy: boolean; onPublish: () => void }) {

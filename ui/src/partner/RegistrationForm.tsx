@@ -1,7 +1,7 @@
 import { ArrowRight } from "lucide-react";
 import type { Dispatch, FormEvent, SetStateAction } from "react";
 import { useTranslation } from "../i18n";
-import { ActionButton } from "./portalFrame";
+import { ActionButton } from "../shared/portalFrame";
 import { ServerFormStep } from "./ServerFormStep";
 import { nextRegistrationStep, previousRegistrationStep, registrationSteps, stepCounter, type ServerForm } from "./serverForm";
 

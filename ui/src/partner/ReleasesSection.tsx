@@ -1,13 +1,14 @@
-import { useRef, type FormEvent } from "react";
+import { useLayoutEffect, useRef, type FormEvent } from "react";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
-import { ActionButton, type PortalFrame } from "./portalFrame";
+import { ActionButton, type PortalFrame } from "../shared/portalFrame";
 import { parseAnswer } from "../api/schema";
 import { modrinthImportSchema, modrinthVersionsSchema } from "./partnerSchema";
 import { importedManifest, type SectionDrafts } from "./sectionDrafts";
 
 export type { PartnerRelease } from "./partnerSchema";
 import type { PartnerRelease } from "./partnerSchema";
+import { VirtualRows } from "../shared/VirtualRows";
 
 export interface ReleasesSectionProps {
   base: string;
@@ -38,7 +39,9 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
   // The project text as typed now. The field stays editable while versions load, and the versions of a
   // project that is no longer in the field must not fill the list under the new text.
   const projectNow = useRef(drafts.project);
-  projectNow.current = drafts.project;
+  useLayoutEffect(() => {
+    projectNow.current = drafts.project;
+  });
 
   const loadVersions = () =>
     runPortalAction(async () => {
@@ -144,21 +147,27 @@ export function ReleasesSection({ base, kind, official, releases, drafts, frame 
           </button>
         </div>
       </form>
-      {releases.map((release) => (
-        <div className="wd-portal-row" key={release.id}>
-          <strong>
-            {release.version} · {release.state} · {release.securityState}
-          </strong>
-          {releaseActions(release).map(({ label, action }) => (
-            <ActionButton
-              key={action + label}
-              label={label}
-              busy={busy}
-              onClick={() => void runPortalAction(() => portalRequest(`${base}/releases/${pathId(release.id)}`, "POST", { action }))}
-            />
-          ))}
-        </div>
-      ))}
+      <VirtualRows
+        items={releases}
+        itemKey={(release) => release.id}
+        estimatedHeight={36}
+        gap={14}
+        renderItem={(release) => (
+          <div className="wd-portal-row">
+            <strong>
+              {release.version} · {release.state} · {release.securityState}
+            </strong>
+            {releaseActions(release).map(({ label, action }) => (
+              <ActionButton
+                key={action + label}
+                label={label}
+                busy={busy}
+                onClick={() => void runPortalAction(() => portalRequest(`${base}/releases/${pathId(release.id)}`, "POST", { action }))}
+              />
+            ))}
+          </div>
+        )}
+      />
     </section>
   );
 }

@@ -1,7 +1,7 @@
 import type { Dispatch, ReactNode, SetStateAction } from "react";
 import { useTranslation } from "../i18n";
-import { ImageField } from "../imaging/ImageField";
-import type { ImageKind } from "../imaging/imageKinds";
+import { ImageField } from "./imaging/ImageField";
+import type { ImageKind } from "./imaging/imageKinds";
 import { LOADERS, parseListText, partnerLinkFields, withKind, type ServerForm, type ServerKind } from "./serverForm";
 
 export interface ServerFormStepProps {

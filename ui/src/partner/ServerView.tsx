@@ -2,7 +2,7 @@ import type { Dispatch, SetStateAction } from "react";
 import { useTranslation } from "../i18n";
 import { pathId } from "../api/request";
 import { AnnouncementsSection } from "./AnnouncementsSection";
-import type { PortalFrame } from "./portalFrame";
+import type { PortalFrame } from "../shared/portalFrame";
 import { PublicationPanel } from "./PublicationPanel";
 import { ReleasesSection, type PartnerRelease } from "./ReleasesSection";
 import type { SectionDrafts } from "./sectionDrafts";

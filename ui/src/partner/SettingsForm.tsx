@@ -1,6 +1,6 @@
 import type { Dispatch, FormEvent, SetStateAction } from "react";
 import { useTranslation } from "../i18n";
-import { ActionButton } from "./portalFrame";
+import { ActionButton } from "../shared/portalFrame";
 import { ServerFormStep } from "./ServerFormStep";
 import type { PortalSection, ServerForm } from "./serverForm";
 

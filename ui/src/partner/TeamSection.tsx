@@ -1,10 +1,11 @@
 import type { FormEvent } from "react";
 import { pathId } from "../api/request";
-import { ActionButton, type PortalFrame } from "./portalFrame";
+import { ActionButton, type PortalFrame } from "../shared/portalFrame";
 import type { SectionDrafts, TeamRole } from "./sectionDrafts";
 
 export type { TeamMember } from "./partnerSchema";
 import type { TeamMember } from "./partnerSchema";
+import { VirtualRows } from "../shared/VirtualRows";
 
 export function TeamSection({ base, members, drafts, frame }: { base: string; members: TeamMember[]; drafts: SectionDrafts; frame: PortalFrame }) {
   const { busy, portalRequest, runPortalAction } = frame;
@@ -34,14 +35,20 @@ export function TeamSection({ base, members, drafts, frame }: { base: string; me
           {"Invite"}
         </button>
       </form>
-      {members.map((member) => (
-        <div className="wd-portal-row" key={member.id}>
-          <span>
-            {member.username} · {member.role} · {member.acceptedAt ? "Accepted" : "Pending"}
-          </span>
-          <ActionButton label="Remove" busy={busy} onClick={() => void runPortalAction(() => portalRequest(`${base}/team/${pathId(member.id)}`, "DELETE"))} />
-        </div>
-      ))}
+      <VirtualRows
+        items={members}
+        itemKey={(member) => member.id}
+        estimatedHeight={36}
+        gap={14}
+        renderItem={(member) => (
+          <div className="wd-portal-row">
+            <span>
+              {member.username} · {member.role} · {member.acceptedAt ? "Accepted" : "Pending"}
+            </span>
+            <ActionButton label="Remove" busy={busy} onClick={() => void runPortalAction(() => portalRequest(`${base}/team/${pathId(member.id)}`, "DELETE"))} />
+          </div>
+        )}
+      />
     </section>
   );
 }

@@ -1,6 +1,6 @@
 import { ShieldCheck } from "lucide-react";
 import { useTranslation } from "../i18n";
-import { ActionButton } from "./portalFrame";
+import { ActionButton } from "../shared/portalFrame";
 
 export interface VerificationPanelProps {
   host: string;

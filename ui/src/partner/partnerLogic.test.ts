@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { ownerBody, manifestText, auditTime } from "../admin/adminTypes";
 import { releaseActions } from "./ReleasesSection";
 import { importedManifest, INITIAL_MANIFEST } from "./sectionDrafts";
 import {
@@ -68,21 +67,7 @@ describe("releases", () => {
   });
 });
 
-describe("administration", () => {
-  it("an untouched owner field sends the action alone; an emptied one sends an empty name", () => {
-    expect(ownerBody(undefined)).toEqual({ action: "owner" });
-    expect(ownerBody("")).toEqual({ action: "owner", username: "" });
-  });
-  it("a null or missing manifest reads null; a bad time a dash", () => {
-    expect(manifestText(null)).toBe("null");
-    expect(manifestText(undefined)).toBe("null");
-    expect(auditTime("not a date")).toBe("—");
-  });
-  it("an audit time is shown in the web view's default locale format", () => {
-    const time = Date.UTC(2026, 11, 24, 18, 5, 9);
-    expect(auditTime(time)).toBe(new Date(time).toLocaleString());
-    expect(auditTime(new Date(time).toISOString())).toBe(new Date(time).toLocaleString());
-  });
+describe("server view", () => {
   it("the probe notice carries the answer and the success text", () => {
     expect(probeNotice({ state: "online", onlinePlayers: 3, maxPlayers: 50, minecraftVersion: "26.3" }, (key) => key)).toBe(
       "online · 3/50 · 26.3 · Connection verified",

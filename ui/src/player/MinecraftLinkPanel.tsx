@@ -6,7 +6,7 @@ import { errorText } from "../api/request";
 import { useToken } from "../auth/contexts";
 import { openUrl } from "../bridge";
 import { useTranslation } from "../i18n";
-import { localDateTime } from "./dates";
+import { localDateTime } from "../shared/dates";
 import {
   loadMinecraftLink,
   minecraftAction,
@@ -16,6 +16,7 @@ import {
   type MinecraftProfile,
   type PendingVerification,
 } from "./minecraftApi";
+import { useLatest } from "../shared/useLatest";
 
 export function MinecraftLinkPanel() {
   const token = useToken();
@@ -30,8 +31,7 @@ export function MinecraftLinkPanel() {
   const generation = useRef(0);
   const mounted = useRef(true);
   // The poll reads the current language's text without restarting on a language change.
-  const expiredText = useRef("");
-  expiredText.current = t("Verification expired. Start again.");
+  const expiredText = useLatest(t("Verification expired. Start again."));
 
   useEffect(() => {
     mounted.current = true;
@@ -41,35 +41,38 @@ export function MinecraftLinkPanel() {
     };
   }, []);
 
+  // Another token starts with nothing of the previous one's link shown. A start of the previous token no
+  // longer clears its busy state; the new token starts idle.
+  const [linkFor, setLinkFor] = useState(token);
+  if (token !== linkFor) {
+    setLinkFor(token);
+    setPending(null);
+    setProfile(null);
+    setConfigured(null);
+    setBusy(false);
+  }
+
   // Raises the generation and reads the link; answers of an older generation are dropped.
-  const load = useCallback(
-    async (clear: boolean) => {
-      const mine = ++generation.current;
-      if (clear) {
-        setPending(null);
-        setProfile(null);
-        setConfigured(null);
-        // A start of the previous token no longer clears its busy state; the new token starts idle.
-        setBusy(false);
-      }
-      try {
-        const answer = await loadMinecraftLink(token);
+  const load = useCallback(() => {
+    const mine = ++generation.current;
+    return loadMinecraftLink(token).then(
+      (answer) => {
         if (generation.current !== mine) return;
         setConfigured(typeof answer.configured === "boolean" ? answer.configured : null);
         setProfile(answer.profile ?? null);
         setPending(answer.pending ?? null);
         setError("");
-      } catch (failure) {
+      },
+      (failure: unknown) => {
         if (generation.current !== mine) return;
         setConfigured(null);
         throw failure;
-      }
-    },
-    [token],
-  );
+      },
+    );
+  }, [token]);
 
   useEffect(() => {
-    load(true).catch((failure: unknown) => {
+    load().catch((failure: unknown) => {
       if (mounted.current) setError(errorText(failure));
     });
   }, [load]);
@@ -111,7 +114,7 @@ export function MinecraftLinkPanel() {
       cancelled = true;
       clearTimeout(timer);
     };
-  }, [pending, token]);
+  }, [pending, token, expiredText]);
 
   const start = async () => {
     if (guard.current) return;
@@ -140,7 +143,7 @@ export function MinecraftLinkPanel() {
     setBusy(true);
     try {
       await minecraftAction(token, action);
-      await load(false);
+      await load();
     } catch (failure) {
       if (mounted.current) setError(errorText(failure));
     } finally {
@@ -224,7 +227,7 @@ export function MinecraftLinkPanel() {
               className="secondary-button"
               disabled={busy}
               onClick={() =>
-                load(false).catch((failure: unknown) => {
+                load().catch((failure: unknown) => {
                   if (mounted.current) setError(errorText(failure));
                 })
               }

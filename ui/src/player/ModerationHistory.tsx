@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "../i18n";
-import { localDateTime } from "./dates";
+import { localDateTime } from "../shared/dates";
 import { recordState } from "./moderation";
 import type { PlayerRecord } from "./types";
 

@@ -1,6 +1,6 @@
 import { ShieldExclamationPoint } from "lucide-react";
 import { useTranslation } from "../i18n";
-import { localDateTime } from "./dates";
+import { localDateTime } from "../shared/dates";
 import type { Ban } from "./types";
 
 // Shown on the own server's hero while the player's game access is suspended. The appeal hands the

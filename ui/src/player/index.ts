@@ -1,7 +1,7 @@
 // Game account link, preferences, player record and the moderation views.
 import "./player.css";
 
-export { fetchAvatar, toAvatarJpeg } from "./avatar";
+export { fetchAvatar, toAvatarJpeg } from "../shared/avatar";
 export { formatPlayTime } from "./formatPlayTime";
 export { MinecraftLinkPanel } from "./MinecraftLinkPanel";
 export { ModerationHistory } from "./ModerationHistory";

@@ -4,7 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TokenContext } from "../auth/contexts";
 import { LanguageProvider, useTranslation } from "../i18n";
-import { fetchAvatar } from "./avatar";
+import { fetchAvatar } from "../shared/avatar";
 import { usePreferences, type PreferencesState } from "./usePreferences";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

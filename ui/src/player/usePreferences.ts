@@ -5,7 +5,7 @@ import { apiRequest, isSuccess, readJson } from "../api/request";
 import { sessionSignal } from "../api/sessionLifetime";
 import { useToken } from "../auth/contexts";
 import { isSupportedLanguage, useTranslation, type LanguageCode } from "../i18n";
-import { fetchAvatar, toAvatarJpeg } from "./avatar";
+import { fetchAvatar, toAvatarJpeg } from "../shared/avatar";
 
 export interface Preferences {
   language: LanguageCode;
@@ -35,16 +35,23 @@ export function usePreferences(): PreferencesState {
   const token = useToken();
   const { setLanguage } = useTranslation();
   const [taken, setTaken] = useState<Preferences | null>(null);
-  const [avatar, setAvatar] = useState("");
+  // The picture's object address with the token and id it was fetched for.
+  const [picture, setPicture] = useState({ of: "", address: "" });
   const [ready, setReady] = useState(false);
   const [saving, setSaving] = useState(false);
   const readyRef = useRef(false);
   const saveGuard = useRef(false);
 
-  useEffect(() => {
-    const controller = new AbortController();
+  // Another token starts with nothing taken and the saves closed until its own load ends.
+  const [loadFor, setLoadFor] = useState(token);
+  if (token !== loadFor) {
+    setLoadFor(token);
     setTaken(null);
     setReady(false);
+  }
+
+  useEffect(() => {
+    const controller = new AbortController();
     readyRef.current = false;
     (async () => {
       try {
@@ -67,8 +74,8 @@ export function usePreferences(): PreferencesState {
   }, [token, setLanguage]);
 
   const avatarId = taken?.avatarId ?? "";
+  const pictureOf = `${token}\n${avatarId}`;
   useEffect(() => {
-    setAvatar("");
     if (!avatarId) return;
     const controller = new AbortController();
     let held = "";
@@ -79,13 +86,15 @@ export function usePreferences(): PreferencesState {
         return;
       }
       held = address;
-      setAvatar(address);
+      setPicture({ of: pictureOf, address });
     });
     return () => {
       controller.abort();
       if (held) URL.revokeObjectURL(held);
+      setPicture((current) => (current.of === pictureOf ? { of: "", address: "" } : current));
     };
-  }, [token, avatarId]);
+  }, [token, avatarId, pictureOf]);
+  const avatar = picture.of === pictureOf ? picture.address : "";
 
   const save = useCallback(
     async (body: () => Promise<Record<string, string>>) => {

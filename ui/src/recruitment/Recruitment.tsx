@@ -8,7 +8,7 @@ import { useFailureText } from "../api/useFailureText";
 import { errorText } from "../api/request";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
-import type { PageModuleProps } from "../shell/features";
+import type { PageModuleProps } from "../shared/pageModule";
 import {
   EMPTY_RECRUITMENT,
   NO,

@@ -5,8 +5,8 @@ import { useCallback, useContext, useEffect, useRef, useState } from "react";
 import { errorText } from "../api/request";
 import { TokenContext } from "../auth/contexts";
 import { useTranslation } from "../i18n";
-import { localDateTime } from "../player/dates";
-import type { PageModuleProps } from "../shell/features";
+import { localDateTime } from "../shared/dates";
+import type { PageModuleProps } from "../shared/pageModule";
 import {
   loadSecurity,
   revocable,
@@ -37,12 +37,17 @@ export default function SecurityPage(_props: PageModuleProps) {
   // A successful refresh clears the message; a failed one shows its text.
   const failure = query.isError ? errorText(query.error) : "";
   const { dataUpdatedAt, errorUpdatedAt, refetch } = query;
-  useEffect(() => {
-    if (dataUpdatedAt) setMessage("");
-  }, [dataUpdatedAt]);
-  useEffect(() => {
-    if (failure) setMessage(failure);
-  }, [failure, errorUpdatedAt]);
+  const [loadShown, setLoadShown] = useState(0);
+  if (dataUpdatedAt && dataUpdatedAt !== loadShown) {
+    setLoadShown(dataUpdatedAt);
+    setMessage("");
+  }
+  const failed = failure ? `${errorUpdatedAt}\n${failure}` : "";
+  const [failureShown, setFailureShown] = useState("");
+  if (failed && failed !== failureShown) {
+    setFailureShown(failed);
+    setMessage(failure);
+  }
 
   useEffect(() => {
     alive.current = true;

@@ -24,7 +24,6 @@ import { OWN_SERVER_SLUG, STUDIO_NAME, VERSION } from "../config/constants";
 import {
   ChatUnreadBadge,
   InstallProgressView,
-  PartnerPortal,
   ServerAnnouncements,
   serverImage,
   useCatalog,
@@ -34,10 +33,12 @@ import {
 } from "./features";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { HomePage } from "./HomePage";
+import { PartnerPortal } from "./PartnerPortal";
 import { playerMetrics } from "./metrics";
 import { CommunicationModule, NewsModule, PageModule, RecruitmentModule, ReportsModule, TicketsModule } from "./pageModules";
 import { PARTNER_PAGES, type PageId } from "./pages";
-import { AvatarContent, PageTitle, cssUrl } from "./parts";
+import { cssUrl } from "../shared/cssUrl";
+import { AvatarContent, PageTitle } from "./parts";
 import { ProfilePage } from "./ProfilePage";
 import { SettingsPage } from "./SettingsPage";
 import { useCustomBackground } from "./useCustomBackground";
@@ -68,7 +69,8 @@ export function AppShell() {
   const [page, setPage] = useState<PageId>("home");
   const [menuOpen, setMenuOpen] = useState(false);
   const [appealId, setAppealId] = useState("");
-  const [installed, setInstalled] = useState<{ version: string | null; known: boolean }>({ version: null, known: false });
+  // The installed version with the question it answers; an answer to another question is not shown.
+  const [installedAnswer, setInstalledAnswer] = useState({ question: "", version: null as string | null });
 
   const selected = catalog.selected;
   const own = selected?.slug === OWN_SERVER_SLUG;
@@ -108,20 +110,23 @@ export function AppShell() {
   // The installed version of another server, for the update hint; late answers are dropped.
   const selectedSlug = selected?.slug ?? "";
   const releaseVersion = selected?.releaseVersion ?? null;
+  // A new release or the end of an install asks again.
+  const installedQuestion = JSON.stringify([selectedSlug, releaseVersion, runtime.installing, own]);
   useEffect(() => {
-    setInstalled({ version: null, known: false });
     if (!selectedSlug || own) return;
     let current = true;
     invokeChecked("runtime_selected_version", installedVersionSchema, { slug: selectedSlug }).then(
       (version) => {
-        if (current) setInstalled({ version, known: true });
+        if (current) setInstalledAnswer({ question: installedQuestion, version });
       },
       () => undefined,
     );
     return () => {
       current = false;
     };
-  }, [selectedSlug, releaseVersion, runtime.installing, own]);
+  }, [selectedSlug, releaseVersion, runtime.installing, own, installedQuestion]);
+  const installedKnown = installedAnswer.question === installedQuestion;
+  const installed = { version: installedKnown ? installedAnswer.version : null, known: installedKnown };
 
   const shownBackground = !selected
     ? null

@@ -16,7 +16,7 @@ import {
   type RuntimeState,
 } from "./features";
 import { NewsModule, PageModule, ModuleLoading } from "./pageModules";
-import { cssUrl } from "./parts";
+import { cssUrl } from "../shared/cssUrl";
 import type { Metric } from "./metrics";
 import type { PageId } from "./pages";
 

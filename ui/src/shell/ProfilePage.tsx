@@ -1,7 +1,7 @@
 import { Camera, ShieldCheck } from "lucide-react";
 import { useRef, type ChangeEvent } from "react";
 import { LanguageLabel, useTranslation } from "../i18n";
-import { formatDateTime, isoDate } from "../api/dates";
+import { formatDateTime, isoDate } from "../shared/dates";
 import { ModerationHistory, type PlayerDataState, type PreferencesState } from "./features";
 import { AvatarContent, DataRow, PageTitle } from "./parts";
 import type { Metric } from "./metrics";

@@ -4,7 +4,8 @@ import { fsMkdir, joinPaths, openPath, resolveAppDataDirectory } from "../bridge
 import { BACKGROUNDS_FOLDER } from "./backgroundScan";
 import { GameSettingsPanel, MinecraftLinkPanel, type PreferencesState, type RuntimeState } from "./features";
 import { PageModule, SecurityModule } from "./pageModules";
-import { DataRow, PageTitle, cssUrl } from "./parts";
+import { cssUrl } from "../shared/cssUrl";
+import { DataRow, PageTitle } from "./parts";
 import type { CustomBackground } from "./useCustomBackground";
 
 export interface SettingsPageProps {

@@ -2,7 +2,6 @@
 // launcher runtime, the player data and preferences, and the page modules. Until a feature lands,
 // its entry here is neutral: no server selected, no runtime activity, no player data, and nothing
 // rendered in its place.
-import type { ReactNode } from "react";
 
 // The catalog (server list, selection, favourites, votes) and its views.
 export type { CatalogServer, CatalogState } from "../catalog/types";
@@ -31,7 +30,8 @@ export {
 } from "../player";
 
 // The partner portal and platform administration.
-export { PartnerPortal } from "../partner/PartnerPortal";
+export { PartnerModePortal } from "../partner/PartnerModePortal";
+export { AdminPortal } from "../admin/AdminPortal";
 
 export interface AppealProps {
   onAppeal: (punishmentId: string) => void;
@@ -39,5 +39,3 @@ export interface AppealProps {
 
 // The chat's unread counter in the community bar.
 export { ChatUnreadBadge } from "../chat/ChatUnreadBadge";
-
-export type PageModuleProps = { children?: ReactNode; punishmentId?: string; appeal?: boolean; compact?: boolean };

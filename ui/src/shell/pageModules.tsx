@@ -1,7 +1,7 @@
 // The six page modules, each loaded with its own stylesheet the first time it is shown.
 import { lazy, memo, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
 import { useTranslation } from "../i18n";
-import type { PageModuleProps } from "./features";
+import type { PageModuleProps } from "../shared/pageModule";
 import { ErrorBoundary } from "./ErrorBoundary";
 
 export const SecurityModule = lazy(() => import("../security/Security"));

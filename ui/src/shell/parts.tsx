@@ -23,8 +23,3 @@ export function AvatarContent({ picture, name }: { picture: string; name: string
   const letter = name.trim().charAt(0).toUpperCase();
   return <>{letter || "—"}</>;
 }
-
-// A CSS url() whose argument is the address written as a JSON string.
-export function cssUrl(address: string): string {
-  return `url(${JSON.stringify(address)})`;
-}

@@ -39,9 +39,11 @@ export function UpdatePrompt() {
   }, []);
 
   // The message goes with the bar when it hides.
-  useEffect(() => {
+  const [offerShown, setOfferShown] = useState(offered);
+  if (offered !== offerShown) {
+    setOfferShown(offered);
     if (offered === null) setMessage("");
-  }, [offered]);
+  }
 
   const install = async () => {
     if (offered === null || installingRef.current) return;

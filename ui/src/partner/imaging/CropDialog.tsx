@@ -1,10 +1,11 @@
 import { Crop, Move, RotateCcw, X, ZoomIn } from "lucide-react";
 import { useEffect, useId, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n";
 import { MAX_ZOOM, MIN_ZOOM, cropRect, initialCropView, normalizeCropView, panCropView, type CropView } from "./cropGeometry";
 import { aspectRatio, imageKinds, type ImageKind } from "./imageKinds";
 import "./imaging.css";
+import { useLatest } from "../../shared/useLatest";
 
 export const KEY_PAN_STEP = 0.025;
 
@@ -45,10 +46,8 @@ export function CropDialog({ image, kind, label, initial, busy, error, onCancel,
   const height = image.naturalHeight;
   const ratio = aspectRatio(kind);
   const format = imageKinds[kind];
-  const busyRef = useRef(busy);
-  busyRef.current = busy;
-  const cancelRef = useRef(onCancel);
-  cancelRef.current = onCancel;
+  const busyRef = useLatest(busy);
+  const cancelRef = useLatest(onCancel);
 
   // Opens as a modal the moment it exists; if the web view closes it on its own, it opens again, since
   // only Cancel may end the crop.
@@ -79,7 +78,7 @@ export function CropDialog({ image, kind, label, initial, busy, error, onCancel,
       window.removeEventListener("keydown", escape, true);
       if (element.open) element.close();
     };
-  }, []);
+  }, [busyRef, cancelRef]);
 
   const rect = cropRect(width, height, ratio, view);
   const pictureStyle: CSSProperties = {

@@ -1,8 +1,8 @@
 // The request function of the Core API's "/wendrel" group: the catalog, the partner portal, the image
 // upload and platform administration all go through it.
 import { apiBase } from "../config/endpoints";
-import { joinSignals } from "../api/abort";
-import { checkPath } from "../api/request";
+import { joinSignals } from "./abort";
+import { answerError, checkPath } from "./request";
 
 export interface CatalogRequestOptions {
   method?: string;
@@ -38,14 +38,6 @@ export function catalogUrl(path: string, base: string = apiBase): string {
   return `${base}/wendrel${path}`;
 }
 
-function errorTextOf(data: unknown): string {
-  if (data && typeof data === "object" && typeof (data as { error?: unknown }).error === "string") {
-    const text = (data as { error: string }).error;
-    if (text !== "") return text;
-  }
-  return "Request failed";
-}
-
 // The answer is unchecked: callers pass it through a schema.
 export async function catalogRequest(token: string, path: string, options: CatalogRequestOptions = {}): Promise<unknown> {
   checkPath(path);
@@ -73,7 +65,7 @@ export async function catalogRequest(token: string, path: string, options: Catal
   const ok = status >= 200 && status <= 299;
   // An empty answer (a 204, or a refusal without a body) reads as null rather than as broken JSON.
   const data: unknown = text.trim() === "" ? null : JSON.parse(text);
-  if (!ok) throw new CatalogRequestError(errorTextOf(data), status, data);
+  if (!ok) throw new CatalogRequestError(answerError(data) ?? "Request failed", status, data);
   return data;
 }
 

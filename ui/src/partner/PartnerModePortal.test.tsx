@@ -4,7 +4,7 @@ import { createRoot } from "react-dom/client";
 import { afterEach, expect, it, vi } from "vitest";
 import { TokenContext } from "../auth/contexts";
 import { LanguageProvider } from "../i18n";
-import { PartnerPortal } from "./PartnerPortal";
+import { PartnerModePortal } from "./PartnerModePortal";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -28,7 +28,7 @@ it("shows the list and no error after the double mount", async () => {
       <StrictMode>
         <LanguageProvider>
           <TokenContext.Provider value={"a".repeat(64)}>
-            <PartnerPortal back={() => undefined} />
+            <PartnerModePortal back={() => undefined} startRegistration={false} />
           </TokenContext.Provider>
         </LanguageProvider>
       </StrictMode>,

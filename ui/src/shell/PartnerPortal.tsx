@@ -1,8 +1,6 @@
 // The partner portal page: a server owner's servers and invitations, or, in administration mode, the
-// platform's registry, release review, reports and audit history.
-import { AdminPortal } from "../admin/AdminPortal";
-import { PartnerModePortal } from "./PartnerModePortal";
-import "./partner.css";
+// platform's registry, release review, reports and audit history. Both modes share the portal frame.
+import { AdminPortal, PartnerModePortal } from "./features";
 
 export interface PartnerPortalProps {
   back: () => void;

@@ -3,7 +3,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "../i18n";
 import { errorText } from "../api/request";
-import { catalogRequestWithin } from "../catalog/catalogRequest";
+import { catalogRequestWithin } from "../api/catalogRequest";
+import "./portal.css";
+import { useLatest } from "./useLatest";
 
 // Answers are unchecked: callers pass them through a schema.
 export type PortalRequest = (path: string, method?: string, body?: unknown) => Promise<unknown>;
@@ -33,12 +35,9 @@ export function usePortalFrame(token: string, reloadAfter: () => () => Promise<v
   const [notice, setNotice] = useState("");
   const busyRef = useRef(false);
   const lifetime = useRef(new AbortController());
-  const tokenRef = useRef(token);
-  tokenRef.current = token;
-  const reloadRef = useRef(reloadAfter);
-  reloadRef.current = reloadAfter;
-  const tRef = useRef(t);
-  tRef.current = t;
+  const tokenRef = useLatest(token);
+  const reloadRef = useLatest(reloadAfter);
+  const tRef = useLatest(t);
 
   useEffect(() => {
     const controller = new AbortController();
@@ -54,7 +53,7 @@ export function usePortalFrame(token: string, reloadAfter: () => () => Promise<v
     }).catch((failure: unknown) => {
       throw signal.aborted ? new PageGone() : failure;
     });
-  }, []);
+  }, [tokenRef]);
 
   const failed = useCallback((failure: unknown) => {
     if (!(failure instanceof PageGone) && !lifetime.current.signal.aborted) setError(errorText(failure));
@@ -80,7 +79,7 @@ export function usePortalFrame(token: string, reloadAfter: () => () => Promise<v
         setBusy(false);
       }
     },
-    [failed],
+    [failed, reloadRef, tRef],
   );
 
   const clearMessages = useCallback(() => {

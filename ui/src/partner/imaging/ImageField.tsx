@@ -1,16 +1,17 @@
 import { Crop, ImagePlus, Upload, X } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
-import { useTranslation } from "../i18n";
-import { catalogRequest } from "../catalog/catalogRequest";
+import { useTranslation } from "../../i18n";
+import { catalogRequest } from "../../api/catalogRequest";
 import { CropDialog } from "./CropDialog";
 import { initialCropView, type CropView } from "./cropGeometry";
 import { decodeImageFile, type DecodedImage } from "./decodeImage";
 import { fetchStoredImage } from "./fetchStoredImage";
 import { FILE_ACCEPT, IMAGE_OPERATION_TIMEOUT_MS, imageKinds, isAcceptedFile, type ImageKind } from "./imageKinds";
 import { renderCroppedImage } from "./renderCrop";
-import { readAnswer } from "../api/schema";
-import { assetAnswerSchema } from "../partner/partnerSchema";
+import { readAnswer } from "../../api/schema";
+import { assetAnswerSchema } from "../partnerSchema";
 import "./imaging.css";
+import { useLatest } from "../../shared/useLatest";
 
 export interface ImageFieldProps {
   kind: ImageKind;
@@ -49,10 +50,8 @@ export function ImageField({ kind, label, value, token, onChange, onPending }: I
   const controller = useRef<AbortController | null>(null);
   const urls = useRef(new Set<string>());
   const lastUpload = useRef<LastUpload | null>(null);
-  const pendingRef = useRef<PendingCrop | null>(null);
-  pendingRef.current = pendingCrop;
-  const onPendingRef = useRef(onPending);
-  onPendingRef.current = onPending;
+  const pendingRef = useLatest(pendingCrop);
+  const onPendingRef = useLatest(onPending);
 
   const release = useCallback((source: DecodedImage | undefined) => {
     if (!source) return;
@@ -102,7 +101,7 @@ export function ImageField({ kind, label, value, token, onChange, onPending }: I
         setWorking(false);
       }
     }
-  }, []);
+  }, [onPendingRef]);
 
   const openSource = (source: DecodedImage, signal: AbortSignal) => {
     if (signal.aborted) {
