@@ -218,6 +218,12 @@ struct App::Impl {
       // released there even when this runs on a worker.
       auto owned = std::move(pending);
       std::string envelope = reply_envelope(answer);
+      // An answer made on the main thread (an in-place command) goes back at once, without a
+      // round of the main loop.
+      if (g_main_context_is_owner(g_main_context_default())) {
+        answer_now(owned->reply, owned->context, envelope);
+        return;
+      }
       post_to_ui_thread([owned = std::move(owned), envelope = std::move(envelope)] {
         answer_now(owned->reply, owned->context, envelope);
       });

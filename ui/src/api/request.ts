@@ -75,17 +75,40 @@ export async function apiRequest(path: string, options: ApiRequestOptions = {}):
   }
 }
 
+// The last few answers' texts with what they parsed to. Polls mostly get the same answer again: the
+// same text gives back the same object, so its schema check (see schema.ts) and the query layer's
+// comparison with the held data both end at once. Answers are read-only, as query data is.
+const RECENT_ANSWERS = 16;
+const RECENT_ANSWER_CHARS = 128 * 1024;
+const recentAnswers = new Map<string, unknown>();
+
+export function parseJson(text: string): unknown {
+  if (recentAnswers.has(text)) {
+    const held = recentAnswers.get(text);
+    // The newest use goes last, so the polls' answers stay while one-off answers leave first.
+    recentAnswers.delete(text);
+    recentAnswers.set(text, held);
+    return held;
+  }
+  const value = JSON.parse(text) as unknown;
+  if (text.length <= RECENT_ANSWER_CHARS && typeof value === "object" && value !== null) {
+    if (recentAnswers.size >= RECENT_ANSWERS) recentAnswers.delete(recentAnswers.keys().next().value as string);
+    recentAnswers.set(text, value);
+  }
+  return value;
+}
+
 // Reads a JSON answer; an empty body reads as null. What it gives is unchecked: it goes through a
 // schema before anything reads it.
 export async function readJsonOrNull(response: Response): Promise<unknown> {
   const text = await response.text();
   if (text.trim() === "") return null;
-  return JSON.parse(text) as unknown;
+  return parseJson(text);
 }
 
 // Reads a JSON answer; an empty or unreadable body fails with the JSON reader's message.
 export async function readJson(response: Response): Promise<unknown> {
-  return JSON.parse(await response.text()) as unknown;
+  return parseJson(await response.text());
 }
 
 export function isSuccess(response: Response): boolean {

@@ -69,16 +69,28 @@ export class AnswerShapeError extends Error {
 
 export const INVALID_ANSWER = "Invalid answer";
 
+// Each schema's last answer and its result: the same answer object again (an unchanged poll answer,
+// see `parseJson`) gives the same record without checking it again.
+const lastChecks = new WeakMap<AnySchema, { answer: unknown; result: v.SafeParseResult<AnySchema> }>();
+
+function check<S extends AnySchema>(schema: S, answer: unknown): v.SafeParseResult<S> {
+  const held = lastChecks.get(schema);
+  if (held && held.answer === answer) return held.result as v.SafeParseResult<S>;
+  const result = v.safeParse(schema, answer);
+  lastChecks.set(schema, { answer, result });
+  return result;
+}
+
 // Checks an answer against its schema; throws `AnswerShapeError` with `failure` when it does not fit.
 export function parseAnswer<S extends AnySchema>(schema: S, answer: unknown, failure: string = INVALID_ANSWER): v.InferOutput<S> {
-  const result = v.safeParse(schema, answer);
+  const result = check(schema, answer);
   if (!result.success) throw new AnswerShapeError(failure);
   return result.output;
 }
 
 // The same check without a throw: null when the answer does not fit.
 export function readAnswer<S extends AnySchema>(schema: S, answer: unknown): v.InferOutput<S> | null {
-  const result = v.safeParse(schema, answer);
+  const result = check(schema, answer);
   return result.success ? result.output : null;
 }
 

@@ -1,6 +1,6 @@
 // The one catalog state of the application: the server list with its refresh, the player's selection,
 // favourites and recently played servers, and votes with their cool-down on the Core API's clock.
-import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
+import { keepPreviousData, replaceEqualDeep, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useToken } from "../auth/contexts";
 import { errorText, pathId } from "../api/request";
@@ -16,10 +16,20 @@ import { useLatest } from "../shared/useLatest";
 export const CATALOG_REFRESH_MS = 15_000;
 export { CLOCK_TICK_MS } from "./voteClock";
 
-interface CatalogData {
+export interface CatalogData {
   servers: CatalogServer[];
   admin: boolean;
   offset: number;
+}
+
+// Each answer's clock offset also carries that request's own timing. A new offset this close to the
+// held one keeps the held one, so an unchanged catalog leaves the held data as it is and the shell
+// draws nothing on a refresh; a real clock change is far larger.
+export const OFFSET_TOLERANCE_MS = 250;
+
+export function shareCatalog(held: CatalogData | undefined, next: CatalogData): CatalogData {
+  const close = held !== undefined && Math.abs(next.offset - held.offset) < OFFSET_TOLERANCE_MS;
+  return replaceEqualDeep(held, close ? { ...next, offset: held.offset } : next);
 }
 
 export const catalogKey = (token: string) => ["catalog", token] as const;
@@ -43,6 +53,7 @@ export function useCatalog(): CatalogState {
     queryFn: ({ signal }) => loadCatalog(token, signal),
     refetchInterval: CATALOG_REFRESH_MS,
     placeholderData: keepPreviousData,
+    structuralSharing: (held, next) => shareCatalog(held as CatalogData | undefined, next as CatalogData),
   });
 
   // Loading is true until the first load ends, and stays false after.

@@ -41,7 +41,9 @@ const status = { os: "windows", arch: "x86_64", root: "C:\\r", prepared: true, j
 const idle: GameSession = { revision: 0, phase: "idle", pid: null, startedAtMs: null, endedAtMs: null, durationMs: 0, exitCode: null, ramMb: null, logPath: null, output: "", error: null, game: false };
 const progress = { phase: "p", current: 0, total: 0, downloadedBytes: 0, fileName: "", remainingBytes: null };
 
+let renders = 0;
 function Probe() {
+  renders += 1;
   runtime = useRuntime();
   return null;
 }
@@ -121,6 +123,23 @@ describe("useRuntime polls", () => {
     expect(callsOf("runtime_session_status")).toHaveLength(2);
     await advance(500);
     expect(callsOf("runtime_session_status")).toHaveLength(3);
+  });
+
+  it("renders nothing for unchanged answers, and again for a changed session", async () => {
+    let answer: GameSession = idle;
+    replies.runtime_session_status = () => ({ ...answer });
+    await mount();
+    await advance(1000);
+    const settled = renders;
+    // Forty session polls, a release and two game-server polls, all answering as before, each
+    // tick in its own act so that every update would show as a render.
+    for (let tick = 0; tick < 40; tick++) await advance(500);
+    expect(callsOf("runtime_session_status").length).toBeGreaterThanOrEqual(40);
+    expect(renders).toBe(settled);
+    answer = { ...idle, revision: 1, phase: "running" };
+    await advance(500);
+    expect(renders).toBeGreaterThan(settled);
+    expect(runtime.session?.phase).toBe("running");
   });
 
   it("keeps the newest session: an answer with a smaller revision is dropped", async () => {

@@ -75,8 +75,16 @@ export function useRuntime(): Runtime {
     if (alive.current) update();
   }, []);
 
+  // The held session outside React too: an unchanged answer (most of the twice-a-second polls) is
+  // dropped here, before it could schedule a render of the shell.
+  const heldSession = useRef<GameSession | null>(null);
   const takeSession = useCallback((next: GameSession | null) => {
-    live(() => setSession((held) => mergeSession(held, next)));
+    live(() => {
+      const merged = mergeSession(heldSession.current, next);
+      if (merged === heldSession.current) return;
+      heldSession.current = merged;
+      setSession(merged);
+    });
   }, [live]);
 
   const { refetch: refetchRelease } = releaseQuery;

@@ -38,12 +38,12 @@ export function useCustomBackground(deps: BackgroundScanDeps = browserScanDeps):
           if (result.kind === "picture") deps.revokeUrl(result.url);
           return;
         }
-        if (result.kind === "unchanged") return;
+        // No picture before and none now: nothing to release or to show, and no render to schedule.
+        if (result.kind === "unchanged" || (result.kind === "none" && held.current.url === "")) return;
         if (held.current.url) deps.revokeUrl(held.current.url);
         if (result.kind === "none") {
           held.current = { url: "", signature: "" };
-          // Most scans find no picture: the same empty value keeps the shell from redrawing.
-          setShown((current) => (current.url === "" && current.name === "" ? current : { url: "", name: "" }));
+          setShown({ url: "", name: "" });
         } else {
           held.current = { url: result.url, signature: result.signature };
           setShown({ url: result.url, name: result.name });
