@@ -23,12 +23,13 @@ cmake --build build-bench --target install_bench commit_bench
 ./build-bench/bench/install/install_bench
 (cd ui && { [ -d node_modules ] || npm ci; } && npm run bench)
 
-# The window: the program embeds ui/dist, whose Core API is the stand-in on 127.0.0.1:3000; it
-# runs with a private D-Bus session and keyring, so the sign-in it keeps is thrown away after.
+# The window: the program embeds ui/dist, built here for the stand-in on 127.0.0.1:3000 (the
+# product's own setting fails closed); it runs with a private D-Bus session and keyring, so the
+# sign-in it keeps is thrown away after.
 for dir in tests/standin ui; do
   [ -d "$dir/node_modules" ] || (cd "$dir" && npm ci --no-audit --no-fund </dev/null)
 done
-(cd ui && npm run build </dev/null)
+(cd ui && VITE_CORE_API_ORIGIN=http://127.0.0.1:3000 npm run build </dev/null)
 cmake --build build-bench --target window_bench
 standin_pid=""
 trap '[ -z "$standin_pid" ] || kill "$standin_pid"' EXIT
