@@ -34,7 +34,7 @@ packages=(
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libidn2-dev libbrotli-dev brotli
   libsecret-1-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxcb1-dev libxcb-res0-dev
   libgtest-dev libgmock-dev libclang-rt-14-dev
-  dbus dbus-x11 gnome-keyring xvfb xauth webkit2gtk-driver minisign openssl openjdk-17-jdk-headless openjdk-17-jre
+  dbus dbus-x11 gnome-keyring xvfb xauth x11-utils webkit2gtk-driver minisign openssl openjdk-17-jdk-headless openjdk-17-jre
   chromium fonts-dejavu-core fonts-noto-color-emoji fonts-ipafont-gothic
   "${node_packages[@]}"
 )

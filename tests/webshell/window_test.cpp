@@ -473,12 +473,12 @@ TEST_F(WindowTest, TheProductionProgramOpensNoInspectorWhateverItsEnvironmentSay
   const std::uint16_t http_inspector = free_port();
   ASSERT_NE(inspector, 0);
   ASSERT_NE(http_inspector, 0);
-  platform::ProcessSpec spec;
-  spec.program = VESK_PROGRAM;
-  spec.env = env_;
-  spec.env.push_back("WEBKIT_INSPECTOR_SERVER=127.0.0.1:" + std::to_string(inspector));
-  spec.env.push_back("WEBKIT_INSPECTOR_HTTP_SERVER=127.0.0.1:" + std::to_string(http_inspector));
-  auto program = platform::start_process(spec);
+  platform::ProcessSpec launch;
+  launch.program = VESK_PROGRAM;
+  launch.env = env_;
+  launch.env.push_back("WEBKIT_INSPECTOR_SERVER=127.0.0.1:" + std::to_string(inspector));
+  launch.env.push_back("WEBKIT_INSPECTOR_HTTP_SERVER=127.0.0.1:" + std::to_string(http_inspector));
+  auto program = platform::start_process(launch);
   ASSERT_TRUE(program) << program.error();
   const std::uint32_t pid = (*program)->pid();
   // The engine is up once the page has a web process of its own; the inspector would listen by then.
